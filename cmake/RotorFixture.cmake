@@ -1,0 +1,13 @@
+# tt_rotor_fixture(name source [def]): a test rotor library, built as
+# fixtures/<name>/rotor.dll in the build tree, so each test picks its own
+# library by pointing the DLL search at that folder.
+function(tt_rotor_fixture name source)
+  set(target fixture_${name})
+  add_library(${target} SHARED ${source} ${ARGN})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/sample-rotor)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME rotor PREFIX ""
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fixtures/${name})
+  add_dependencies(tt_fixtures ${target})
+endfunction()

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Runs a 64-bit Windows program under Wine with a prefix kept in the build tree.
+#   WINE_PREFIX_ROOT   folder holding the prefixes (default: build/wintest/wine)
+#   WINE_PREFIX_NAME   which prefix (default: "default"); one per set of settings
+#   WINE_LOGPIXELS     screen resolution the prefix reports (default 96)
+#   WINE_DECIMAL       decimal separator of the user locale (default ".")
+# The prefix is created once, under a lock, with a virtual desktop so that
+# message boxes close without stalling on a missing window manager.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="${WINE_PREFIX_ROOT:-$here/../build/wintest/wine}"
+name="${WINE_PREFIX_NAME:-default}"
+logpixels="${WINE_LOGPIXELS:-96}"
+decimal="${WINE_DECIMAL:-.}"
+wine=/usr/lib/wine/wine64
+mkdir -p "$root"
+
+export WINEPREFIX="$root/$name"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+
+if [ -z "${DISPLAY:-}" ]; then
+  echo "wine-run.sh: no DISPLAY; run the tests inside xvfb-run" >&2
+  exit 1
+fi
+
+(
+  flock 9
+  if [ ! -f "$WINEPREFIX/.tt-ready" ]; then
+    "$wine" wineboot -i >/dev/null 2>&1 || true
+    reg() { "$wine" reg add "$@" /f >/dev/null 2>&1; }
+    reg 'HKCU\Software\Wine\Explorer' /v Desktop /d Default
+    reg 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1600x1200
+    reg 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$logpixels"
+    reg 'HKCU\Control Panel\International' /v sDecimal /d "$decimal"
+    "$here/wineserver-wait.sh" || true
+    touch "$WINEPREFIX/.tt-ready"
+  fi
+) 9>"$root/.$name.lock"
+
+exec "$wine" "$@"

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the three builds (32-bit product, 64-bit Windows tests, host) and runs
+# the whole suite in one CTest run, inside a virtual X display for Wine.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+scripts/install-deps.sh
+
+for preset in product wintest host; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$(nproc)"
+done
+
+# The Wine prefixes live in the build tree; stop their servers when done.
+stop_wineservers() {
+  for prefix in build/wintest/wine/*/; do
+    [ -d "$prefix" ] && WINEPREFIX="$prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+  done
+}
+trap stop_wineservers EXIT
+xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" ctest --preset all "$@"

@@ -1,0 +1,3 @@
+#include "SafeDllSearch.h"
+
+void RemoveCurrentDirectoryFromDllSearch() {}

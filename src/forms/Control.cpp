@@ -1,0 +1,77 @@
+#include "Control.h"
+
+#include <stdexcept>
+
+namespace {
+constexpr wchar_t ControlProperty[] = L"TessarinControl";
+}
+
+TControl::~TControl() {
+  if (handle_ != nullptr && IsWindow(handle_)) {
+    RemovePropW(handle_, ControlProperty);
+    DestroyWindow(handle_);
+  }
+}
+
+bool TControl::SetProperty(std::wstring_view name, const LayoutValue &value) {
+  if (name == L"Left")
+    Left = value.AsInt();
+  else if (name == L"Top")
+    Top = value.AsInt();
+  else if (name == L"Width")
+    Width = value.AsInt();
+  else if (name == L"Height")
+    Height = value.AsInt();
+  else if (name == L"TabOrder")
+    TabOrder = value.AsInt();
+  else
+    return false;
+  return true;
+}
+
+void TControl::ChangeDpi(int dpi) {
+  dpi_ = dpi;
+  if (handle_ == nullptr)
+    return;
+  const RECT r = ScaledBounds(dpi);
+  SetWindowPos(handle_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TControl::SetFont(HFONT font) {
+  if (handle_ != nullptr)
+    SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+void TControl::Click() {
+  if (OnClick)
+    OnClick(this);
+}
+
+TControl *TControl::FromHandle(HWND window) {
+  return static_cast<TControl *>(GetPropW(window, ControlProperty));
+}
+
+void TControl::AttachHandle(HWND window, int dpi) {
+  handle_ = window;
+  dpi_ = dpi;
+  SetPropW(window, ControlProperty, this);
+}
+
+RECT TControl::ScaledBounds(int dpi) const {
+  const int left = MulDiv(Left, dpi, 96);
+  const int top = MulDiv(Top, dpi, 96);
+  return RECT{left, top, left + MulDiv(Width, dpi, 96), top + MulDiv(Height, dpi, 96)};
+}
+
+HWND TControl::CreateChild(const wchar_t *windowClass, const std::wstring &text, DWORD style,
+                           DWORD exStyle, HWND parent, int dpi) {
+  const RECT r = ScaledBounds(dpi);
+  HWND window = CreateWindowExW(exStyle, windowClass, text.c_str(), style | WS_CHILD, r.left,
+                                r.top, r.right - r.left, r.bottom - r.top, parent, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  if (window == nullptr)
+    throw std::runtime_error("cannot create a control window");
+  AttachHandle(window, dpi);
+  return window;
+}

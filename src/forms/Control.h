@@ -1,0 +1,67 @@
+#pragma once
+// The base of every control a stored layout places: a real child window whose
+// window text is its caption, kept at its designed place (at 96 pixels per
+// inch) and shown scaled to the resolution of the window it sits in.
+#include "LayoutValue.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+class TObject {
+public:
+  TObject() = default;
+  TObject(const TObject &) = delete;
+  TObject &operator=(const TObject &) = delete;
+  virtual ~TObject() = default;
+};
+
+using TNotifyEvent = std::function<void(TObject *Sender)>;
+
+class TControl : public TObject {
+public:
+  ~TControl() override;
+
+  std::wstring Name;
+  TNotifyEvent OnClick;
+  // Designed place in the parent's client area, at 96 pixels per inch.
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+  // Position in the parent's keyboard order; -1 for a control that takes no focus.
+  int TabOrder = -1;
+
+  HWND Handle() const { return handle_; }
+  int Dpi() const { return dpi_; }
+
+  // Sets one stored property. The base knows Left, Top, Width, Height and
+  // TabOrder; kinds add their own. Returns false for a name the kind lacks.
+  virtual bool SetProperty(std::wstring_view name, const LayoutValue &value);
+  // Creates the control's window as a child of parent, placed for dpi.
+  virtual void CreateHandle(HWND parent, int dpi) = 0;
+  // Re-places the control for a new resolution.
+  virtual void ChangeDpi(int dpi);
+  // The font the control draws its text with, owned by the form.
+  virtual void SetFont(HFONT font);
+  // A WM_COMMAND notification the parent received from this control.
+  virtual void Notify(WORD /*code*/) {}
+
+  // Raises OnClick with this control as the sender.
+  void Click();
+
+  // The control whose window this is, or nullptr.
+  static TControl *FromHandle(HWND window);
+
+protected:
+  // Records the created window and ties it to this object.
+  void AttachHandle(HWND window, int dpi);
+  // The designed place scaled to dpi.
+  RECT ScaledBounds(int dpi) const;
+  // CreateWindowExW at the scaled place, then AttachHandle.
+  HWND CreateChild(const wchar_t *windowClass, const std::wstring &text, DWORD style,
+                   DWORD exStyle, HWND parent, int dpi);
+
+private:
+  HWND handle_ = nullptr;
+  int dpi_ = 96;
+};
