@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a 64-bit Windows program under Wine with a prefix kept in the build tree.
-#   WINE_PREFIX_ROOT   folder holding the prefixes (default: build/wintest/wine)
+#   --prefix-root DIR  (first argument) folder holding the prefixes; the build
+#                      passes <build tree>/wine (default: build/wintest/wine)
 #   WINE_PREFIX_NAME   which prefix (default: "default"); one per set of settings
 #   WINE_LOGPIXELS     screen resolution the prefix reports (default 96)
 #   WINE_DECIMAL       decimal separator of the user locale (default ".")
@@ -9,7 +10,11 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-root="${WINE_PREFIX_ROOT:-$here/../build/wintest/wine}"
+root="$here/../build/wintest/wine"
+if [ "${1:-}" = "--prefix-root" ]; then
+  root="$2"
+  shift 2
+fi
 name="${WINE_PREFIX_NAME:-default}"
 logpixels="${WINE_LOGPIXELS:-96}"
 decimal="${WINE_DECIMAL:-.}"

@@ -23,13 +23,17 @@ int32_t ROTOR_CALL Version(char *Str1) {
   return static_cast<int32_t>(std::strlen(text));
 }
 
-double ROTOR_CALL Multiply(double a, double b) { return a * b; }
+double ROTOR_CALL Multiply(double a, double b) {
+  return a * b;
+}
 
 int32_t ROTOR_CALL getAzimuth(void) {
   return static_cast<int32_t>((GetTickCount64() / 100) % 360);
 }
 
-double ROTOR_CALL Add(double a, double b) { return a + b; }
+double ROTOR_CALL Add(double a, double b) {
+  return a + b;
+}
 
 char *ROTOR_CALL ReturnTwoStrings(char *Str1, char *Str2) {
   copyText(Str1, "clockwise");

@@ -65,7 +65,9 @@ bool Version(TextBuffer &Str1, std::int32_t &numChar) {
   return true;
 }
 
-double Multiply(double a, double b) { return callDoubleEntry<MultiplyFunc>("Multiply", a, b); }
+double Multiply(double a, double b) {
+  return callDoubleEntry<MultiplyFunc>("Multiply", a, b);
+}
 
 std::int32_t getAzimuth() {
   getAzimuthFunc entry = findEntry<getAzimuthFunc>("getAzimuth");
@@ -76,7 +78,9 @@ std::int32_t getAzimuth() {
   return result;
 }
 
-double AddDouble(double a, double b) { return callDoubleEntry<AddDoubleFunc>("Add", a, b); }
+double AddDouble(double a, double b) {
+  return callDoubleEntry<AddDoubleFunc>("Add", a, b);
+}
 
 void ReturnTwoStrings(TextBuffer &Str1, TextBuffer &Str2) {
   ReturnTwoStringsFunc entry = findEntry<ReturnTwoStringsFunc>("ReturnTwoStrings");

@@ -17,10 +17,8 @@ std::string toAscii(const std::wstring &text) {
 // many digits as a pointer has.
 std::wstring hexAddress(const void *address) {
   wchar_t text[2 * sizeof(void *) + 1];
-  std::swprintf(text, sizeof text / sizeof text[0], L"%0*llX",
-                static_cast<int>(2 * sizeof(void *)),
-                static_cast<unsigned long long>(
-                    reinterpret_cast<std::uintptr_t>(address)));
+  std::swprintf(text, sizeof text / sizeof text[0], L"%0*llX", static_cast<int>(2 * sizeof(void *)),
+                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(address)));
   return text;
 }
 
@@ -41,9 +39,7 @@ const wchar_t *accessName(EAccessViolation::Access access) {
 Exception::Exception(std::wstring message)
     : message_(std::move(message)), narrow_(toAscii(message_)) {}
 
-EAccessViolation::EAccessViolation(const void *codeAddress,
-                                   const std::wstring &module, Access access,
-                                   const void *dataAddress)
-    : Exception(L"Access violation at address " + hexAddress(codeAddress) +
-                L" in module '" + module + L"'. " + accessName(access) +
-                L" of address " + hexAddress(dataAddress)) {}
+EAccessViolation::EAccessViolation(const void *codeAddress, const std::wstring &module,
+                                   Access access, const void *dataAddress)
+    : Exception(L"Access violation at address " + hexAddress(codeAddress) + L" in module '" +
+                module + L"'. " + accessName(access) + L" of address " + hexAddress(dataAddress)) {}

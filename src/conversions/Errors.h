@@ -51,6 +51,6 @@ public:
   enum class Access { Read, Write, Execute };
   // codeAddress: where the faulting instruction lies; module: the file name of
   // the module holding it ("" when none does); dataAddress: what it touched.
-  EAccessViolation(const void *codeAddress, const std::wstring &module,
-                   Access access, const void *dataAddress);
+  EAccessViolation(const void *codeAddress, const std::wstring &module, Access access,
+                   const void *dataAddress);
 };

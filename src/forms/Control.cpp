@@ -67,8 +67,8 @@ RECT TControl::ScaledBounds(int dpi) const {
 HWND TControl::CreateChild(const wchar_t *windowClass, const std::wstring &text, DWORD style,
                            DWORD exStyle, HWND parent, int dpi) {
   const RECT r = ScaledBounds(dpi);
-  HWND window = CreateWindowExW(exStyle, windowClass, text.c_str(), style | WS_CHILD, r.left,
-                                r.top, r.right - r.left, r.bottom - r.top, parent, nullptr,
+  HWND window = CreateWindowExW(exStyle, windowClass, text.c_str(), style | WS_CHILD, r.left, r.top,
+                                r.right - r.left, r.bottom - r.top, parent, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
   if (window == nullptr)
     throw std::runtime_error("cannot create a control window");

@@ -58,8 +58,8 @@ protected:
   // The designed place scaled to dpi.
   RECT ScaledBounds(int dpi) const;
   // CreateWindowExW at the scaled place, then AttachHandle.
-  HWND CreateChild(const wchar_t *windowClass, const std::wstring &text, DWORD style,
-                   DWORD exStyle, HWND parent, int dpi);
+  HWND CreateChild(const wchar_t *windowClass, const std::wstring &text, DWORD style, DWORD exStyle,
+                   HWND parent, int dpi);
 
 private:
   HWND handle_ = nullptr;

@@ -13,7 +13,6 @@
 void RunGuarded(void (*body)(void *context), void *context);
 
 template <class Body> void Guarded(Body &&body) {
-  RunGuarded(
-      [](void *context) { (*static_cast<std::remove_reference_t<Body> *>(context))(); },
-      &body);
+  RunGuarded([](void *context) { (*static_cast<std::remove_reference_t<Body> *>(context))(); },
+             &body);
 }

@@ -3,4 +3,6 @@
 // layouts, not fault handling.
 #include "GuardedCall.h"
 
-void RunGuarded(void (*body)(void *context), void *context) { body(context); }
+void RunGuarded(void (*body)(void *context), void *context) {
+  body(context);
+}
