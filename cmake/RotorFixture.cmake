@@ -8,6 +8,8 @@ function(tt_rotor_fixture name source)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME rotor PREFIX ""
-    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fixtures/${name})
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fixtures/${name}
+    # Each fixture's import library apart: they all share the name librotor.dll.a.
+    ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${name})
   add_dependencies(tt_fixtures ${target})
 endfunction()

@@ -8,10 +8,11 @@ packages=(
   g++ g++-multilib clang libclang-rt-14-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   googletest
-  wine64
+  wine64 fonts-wine
   xvfb xauth x11-apps imagemagick
   qemu-user
-  icoutils
+  icoutils librsvg2-bin
+  libmpfr-dev
 )
 
 missing=()

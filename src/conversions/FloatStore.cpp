@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 
+#include <cfenv>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -42,8 +43,12 @@ double StoreDouble(long double value) {
     throw EInvalidOp();
   // volatile: the narrowing must really happen, not stay in an 80-bit register.
   const volatile double stored = static_cast<double>(value);
-  if (std::isinf(stored) && !std::isinf(value))
+  if (std::isinf(stored) && !std::isinf(value)) {
+    // The processor keeps the overflow flag; left set, it would fire as soon
+    // as the traps are armed for some later call.
+    std::feclearexcept(FE_OVERFLOW | FE_INEXACT);
     throw EOverflow();
+  }
   return stored;
 }
 

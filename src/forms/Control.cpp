@@ -43,6 +43,40 @@ void TControl::SetFont(HFONT font) {
     SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
+bool TControl::ParentMessage(UINT message, WPARAM wParam, LPARAM /*lParam*/, LRESULT &result) {
+  if (message != WM_COMMAND)
+    return false;
+  Notify(HIWORD(wParam));
+  result = 0;
+  return true;
+}
+
+bool TControl::ForwardToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) {
+  HWND child = nullptr;
+  switch (message) {
+  case WM_COMMAND:
+  case WM_CTLCOLORBTN:
+  case WM_CTLCOLOREDIT:
+  case WM_CTLCOLORLISTBOX:
+  case WM_CTLCOLORSCROLLBAR:
+  case WM_CTLCOLORSTATIC:
+  case WM_HSCROLL:
+  case WM_VSCROLL:
+    child = reinterpret_cast<HWND>(lParam);
+    break;
+  case WM_NOTIFY:
+    child = reinterpret_cast<const NMHDR *>(lParam)->hwndFrom;
+    break;
+  case WM_DRAWITEM:
+    child = reinterpret_cast<const DRAWITEMSTRUCT *>(lParam)->hwndItem;
+    break;
+  default:
+    return false;
+  }
+  TControl *control = child != nullptr ? FromHandle(child) : nullptr;
+  return control != nullptr && control->ParentMessage(message, wParam, lParam, result);
+}
+
 void TControl::Click() {
   if (OnClick)
     OnClick(this);

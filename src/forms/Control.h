@@ -45,12 +45,24 @@ public:
   virtual void SetFont(HFONT font);
   // A WM_COMMAND notification the parent received from this control.
   virtual void Notify(WORD /*code*/) {}
+  // A message the parent window received about this control: WM_COMMAND,
+  // WM_NOTIFY, WM_CTLCOLOR*, WM_DRAWITEM, WM_HSCROLL or WM_VSCROLL. Return true
+  // with result set to answer it; false leaves the parent's own answer (for
+  // WM_CTLCOLORSTATIC and WM_CTLCOLORBTN: text on the parent's background).
+  // The base passes WM_COMMAND to Notify. A control that paints itself can
+  // send WM_CTLCOLORSTATIC to its parent to get the brush of its background.
+  virtual bool ParentMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result);
+  // True for a control that holds other controls (their parent in a layout).
+  virtual bool IsContainer() const { return false; }
 
   // Raises OnClick with this control as the sender.
   void Click();
 
   // The control whose window this is, or nullptr.
   static TControl *FromHandle(HWND window);
+  // Passes a message a parent received (see ParentMessage) to the control it
+  // concerns. Returns false when it concerns none of ours or was not answered.
+  static bool ForwardToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result);
 
 protected:
   // Records the created window and ties it to this object.

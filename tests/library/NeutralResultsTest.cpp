@@ -1,10 +1,27 @@
+// Without a loadable rotor library every wrapper gives its neutral result
+// and touches nothing it was handed.
 #include "RotorFixture.h"
 #include "TessarinLibrary.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
-TEST(NoRotorLibrary, EveryWrapperGivesItsNeutralResult) {
-  ScopedRotorFixture none(L"none");
+namespace {
+
+bool fileExists(const std::wstring &path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+class NotLoadableRotorLibrary : public testing::TestWithParam<const wchar_t *> {};
+
+TEST_P(NotLoadableRotorLibrary, EveryWrapperGivesItsNeutralResult) {
+  // lib_other_arch holds the 32-bit product's rotor.dll, copied there when
+  // the product has been built.
+  const bool otherArch = std::wstring(GetParam()) == L"lib_other_arch";
+  if (otherArch && !fileExists(FixtureDirectory(GetParam()) + L"\\rotor.dll"))
+    GTEST_SKIP() << "the 32-bit product build is absent";
+  ScopedRotorFixture fixture(GetParam());
   TextBuffer buf1, buf2;
   buf1.fill('x');
   buf2.fill('y');
@@ -20,4 +37,14 @@ TEST(NoRotorLibrary, EveryWrapperGivesItsNeutralResult) {
     ASSERT_EQ(c, 'x');
   for (char c : buf2)
     ASSERT_EQ(c, 'y');
+  EXPECT_EQ(GetModuleHandleW(L"rotor.dll"), nullptr);
 }
+
+// "none" is an empty folder; "lib_other_arch" a library of the other
+// processor architecture, which the loader refuses.
+INSTANTIATE_TEST_SUITE_P(, NotLoadableRotorLibrary, testing::Values(L"none", L"lib_other_arch"),
+                         [](const testing::TestParamInfo<const wchar_t *> &info) {
+                           return std::wstring(info.param) == L"none" ? "NoFile" : "OtherArch";
+                         });
+
+} // namespace

@@ -1,0 +1,118 @@
+#include "Application.h"
+
+#include "ApplicationTitle.h"
+#include "ErrorReport.h"
+#include "WindowProc.h"
+#include "conversions/Errors.h"
+#include "conversions/FormatSettings.h"
+
+#include <commctrl.h>
+
+TApplication Application;
+
+TApplication::TApplication() : Title(TitleFromExePath(ExecutablePath())) {}
+
+TApplication::~TApplication() {
+  // Later forms may refer to earlier ones: destroy in reverse.
+  mainForm_ = nullptr;
+  while (!forms_.empty())
+    forms_.pop_back();
+}
+
+void TApplication::Initialize() {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controls);
+  ReadFormatSettingsFromLocale();
+}
+
+void TApplication::adopt(std::unique_ptr<TForm> form) {
+  if (mainForm_ == nullptr)
+    mainForm_ = form.get();
+  forms_.push_back(std::move(form));
+}
+
+int MainWindowShowCommand(const STARTUPINFOW &startup) {
+  if (!(startup.dwFlags & STARTF_USESHOWWINDOW))
+    return SW_SHOWNORMAL;
+  switch (startup.wShowWindow) {
+  case SW_SHOWMAXIMIZED:
+    return SW_SHOWMAXIMIZED;
+  case SW_SHOWMINIMIZED:
+  case SW_MINIMIZE:
+  case SW_SHOWMINNOACTIVE:
+  case SW_FORCEMINIMIZE:
+    return SW_SHOWMINIMIZED;
+  default:
+    return SW_SHOWNORMAL;
+  }
+}
+
+void TApplication::Run() {
+  if (mainForm_ == nullptr || mainForm_->Handle() == nullptr)
+    return;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  GetStartupInfoW(&startup);
+  mainForm_->Show(MainWindowShowCommand(startup));
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0)
+    dispatch(message);
+}
+
+void TApplication::ProcessMessages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    dispatch(message);
+  }
+}
+
+void TApplication::Terminate() {
+  PostQuitMessage(0);
+}
+
+void TApplication::dispatch(MSG &message) {
+  try {
+    // Tab and Shift+Tab move through a form's controls as in a dialog.
+    HWND root = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+    if (root != nullptr && TForm::FromHandle(root) != nullptr && IsDialogMessageW(root, &message))
+      return;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  } catch (...) {
+    HandleException();
+  }
+}
+
+void TApplication::HandleException() noexcept {
+  HandleException(std::current_exception());
+}
+
+void TApplication::HandleException(std::exception_ptr error) noexcept {
+  if (!error)
+    return;
+  try {
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception &error) {
+      ShowException(error);
+    } catch (...) {
+      ShowErrorReport(GetActiveWindow(), Title, L"Unknown exception");
+    }
+  } catch (...) {
+    // The report itself failed (no memory, no window): nothing more to do.
+  }
+}
+
+void TApplication::ShowException(const std::exception &error) {
+  const auto *own = dynamic_cast<const Exception *>(&error);
+  ShowErrorReport(GetActiveWindow(), Title,
+                  own != nullptr ? own->Message() : TextFromAnsi(error.what()));
+}
+
+void ReportEscapedException() noexcept {
+  Application.HandleException();
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The application object: owns the program's forms, runs the message loop
+// and reports every error that escapes the handling of a message.
+#include "Form.h"
+
+#include <exception>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+class TApplication {
+public:
+  TApplication();
+  ~TApplication();
+  TApplication(const TApplication &) = delete;
+  TApplication &operator=(const TApplication &) = delete;
+
+  // The caption of every message and error box; by default derived from the
+  // executable's file name (see TitleFromExePath).
+  std::wstring Title;
+  // There is no hidden application window: the main window is always unowned
+  // and owns the taskbar button. The setting is kept as the program sets it.
+  bool MainFormOnTaskBar = false;
+
+  // Prepares the common controls and reads the user's number format.
+  void Initialize();
+
+  // Creates a form of class Form, owned by the application; reference holds
+  // it from before its constructor runs. The first form becomes the main form.
+  template <class Form> void CreateForm(Form *&reference);
+
+  // Shows the main form as the process was asked to start (normal, maximised
+  // or minimised) and runs the message loop until the main form is closed.
+  void Run();
+  // Handles every message waiting in the queue, then returns.
+  void ProcessMessages();
+  // Ends the message loop.
+  void Terminate();
+
+  // Reports the exception being handled (call inside a catch) in the default
+  // error report; never throws.
+  void HandleException() noexcept;
+  // The same for an exception caught elsewhere.
+  void HandleException(std::exception_ptr error) noexcept;
+  // The default error report: the error's message in a system message box
+  // with the title and the error icon.
+  void ShowException(const std::exception &error);
+
+  TForm *MainForm() const { return mainForm_; }
+
+private:
+  void adopt(std::unique_ptr<TForm> form);
+  void dispatch(MSG &message);
+
+  std::vector<std::unique_ptr<TForm>> forms_;
+  TForm *mainForm_ = nullptr;
+};
+
+extern TApplication Application;
+
+// The show command for the main window from the process's start-up request:
+// maximised or minimised when asked for, else normal.
+int MainWindowShowCommand(const STARTUPINFOW &startup);
+
+template <class Form> void TApplication::CreateForm(Form *&reference) {
+  static_assert(alignof(Form) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  void *storage = ::operator new(sizeof(Form));
+  reference = static_cast<Form *>(storage);
+  Form *form = nullptr;
+  try {
+    form = ::new (storage) Form();
+  } catch (...) {
+    reference = nullptr;
+    ::operator delete(storage);
+    throw;
+  }
+  adopt(std::unique_ptr<TForm>(form));
+}

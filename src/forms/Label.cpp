@@ -1,0 +1,53 @@
+#include "Label.h"
+
+void TLabel::SetCaption(const std::wstring &caption) {
+  caption_ = caption;
+  if (Handle() != nullptr) {
+    SetWindowTextW(Handle(), caption_.c_str());
+    adjustBounds();
+  }
+}
+
+bool TLabel::SetProperty(std::wstring_view name, const LayoutValue &value) {
+  if (name == L"Caption")
+    caption_ = value.AsText();
+  else if (name == L"AutoSize")
+    autoSize_ = value.AsBool();
+  else
+    return TControl::SetProperty(name, value);
+  return true;
+}
+
+void TLabel::CreateHandle(HWND parent, int dpi) {
+  // No prefix: an "&" in a caption is shown, not taken as an accelerator.
+  CreateChild(L"STATIC", caption_, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, parent, dpi);
+  adjustBounds();
+}
+
+void TLabel::ChangeDpi(int dpi) {
+  TControl::ChangeDpi(dpi);
+  adjustBounds();
+}
+
+void TLabel::SetFont(HFONT font) {
+  TControl::SetFont(font);
+  adjustBounds();
+}
+
+void TLabel::adjustBounds() {
+  if (!autoSize_ || Handle() == nullptr)
+    return;
+  HDC dc = GetDC(Handle());
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(Handle(), WM_GETFONT, 0, 0));
+  HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+  // An empty caption keeps the height of one line.
+  const std::wstring measured = caption_.empty() ? L" " : caption_;
+  RECT extent{0, 0, 0, 0};
+  DrawTextW(dc, measured.c_str(), static_cast<int>(measured.size()), &extent,
+            DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
+  if (old != nullptr)
+    SelectObject(dc, old);
+  ReleaseDC(Handle(), dc);
+  SetWindowPos(Handle(), nullptr, 0, 0, extent.right - extent.left, extent.bottom - extent.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}

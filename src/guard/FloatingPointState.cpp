@@ -1,0 +1,73 @@
+#include "FloatingPointState.h"
+
+#include "FaultKind.h"
+
+namespace {
+
+constexpr unsigned armedTraps = TrapBit::Overflow | TrapBit::ZeroDivide | TrapBit::Invalid;
+constexpr unsigned quietTraps = TrapBit::Underflow | TrapBit::Inexact | TrapBit::Denormal;
+
+std::uint32_t readMxcsr() {
+  std::uint32_t value;
+  asm volatile("stmxcsr %0" : "=m"(value));
+  return value;
+}
+
+void writeMxcsr(std::uint32_t value) {
+  asm volatile("ldmxcsr %0" : : "m"(value) : "memory");
+}
+
+std::uint16_t readX87Control() {
+  std::uint16_t value;
+  asm volatile("fnstcw %0" : "=m"(value));
+  return value;
+}
+
+void writeX87Control(std::uint16_t value) {
+  asm volatile("fldcw %0" : : "m"(value) : "memory");
+}
+
+std::uint32_t withoutFlags(std::uint32_t mxcsr) {
+  return mxcsr & ~std::uint32_t{TrapBit::All};
+}
+
+} // namespace
+
+FloatingPointControl CurrentFloatingPointControl() {
+  return {readMxcsr(), readX87Control()};
+}
+
+std::uint32_t ArmedMxcsr(std::uint32_t mxcsr) {
+  const std::uint32_t masks = withoutFlags(mxcsr) & ~(armedTraps << TrapBit::MxcsrMaskShift);
+  return masks | quietTraps << TrapBit::MxcsrMaskShift;
+}
+
+std::uint16_t ArmedX87Control(std::uint16_t controlWord) {
+  return static_cast<std::uint16_t>((controlWord & ~armedTraps) | quietTraps);
+}
+
+void ArmFloatingPointTraps(const FloatingPointControl &saved) {
+  writeMxcsr(ArmedMxcsr(saved.mxcsr));
+#if defined(__i386__)
+  asm volatile("fnclex" : : : "memory");
+  writeX87Control(ArmedX87Control(saved.x87Control));
+#endif
+}
+
+void DeliverPendingX87Trap() {
+  asm volatile("fwait" : : : "memory");
+}
+
+void RestoreFloatingPointControl(const FloatingPointControl &saved) {
+  writeMxcsr(withoutFlags(saved.mxcsr));
+#if defined(__i386__)
+  asm volatile("fnclex" : : : "memory");
+  writeX87Control(saved.x87Control);
+#endif
+}
+
+void RestoreFloatingPointAfterFault(const FloatingPointControl &saved) {
+  writeMxcsr(withoutFlags(saved.mxcsr));
+  asm volatile("fninit" : : : "memory");
+  writeX87Control(saved.x87Control);
+}

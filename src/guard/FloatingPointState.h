@@ -1,0 +1,35 @@
+#pragma once
+// The processor's floating-point control around a guarded call. Outside the
+// call every trap stays masked, as the system's own code expects; inside it
+// overflow, zero division and invalid operation trap, and underflow,
+// inexact and denormal operands never do. SSE is armed on every target; on
+// 32-bit x86 the x87 as well, since foreign code may use either unit.
+#include <cstdint>
+
+struct FloatingPointControl {
+  std::uint32_t mxcsr;
+  std::uint16_t x87Control;
+};
+
+FloatingPointControl CurrentFloatingPointControl();
+
+// The armed values derived from the caller's: status flags cleared, the three
+// traps unmasked, the other three masked, rounding and the rest unchanged.
+std::uint32_t ArmedMxcsr(std::uint32_t mxcsr);
+std::uint16_t ArmedX87Control(std::uint16_t controlWord);
+
+// Clears the pending status flags first (a stale flag would otherwise trap,
+// or name the wrong trap, at the next instruction), then arms.
+void ArmFloatingPointTraps(const FloatingPointControl &saved);
+
+// After the call returns: an x87 trap waits for the next floating-point
+// instruction, so give it one here, while the call still counts as guarded.
+void DeliverPendingX87Trap();
+
+// Clears the status flags and puts the caller's control back exactly.
+void RestoreFloatingPointControl(const FloatingPointControl &saved);
+
+// The same after a fault: the abandoned code may have left values on the
+// x87 register stack, so the x87 is reset entirely before its control word
+// is restored.
+void RestoreFloatingPointAfterFault(const FloatingPointControl &saved);

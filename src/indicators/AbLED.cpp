@@ -1,0 +1,236 @@
+#include "AbLED.h"
+
+#include "ControlErrors.h"
+#include "GdiHandles.h"
+#include "WindowClass.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr wchar_t ClassName[] = L"TAbLED";
+constexpr int LampSize = 13; // pixels at 96 per inch
+constexpr COLORREF LampOn = RGB(0, 255, 0);
+
+template <class Enum>
+Enum ParseIdentifier(const LayoutValue &value, const wchar_t *known, Enum result,
+                     const char *what) {
+  if (value.AsIdentifier() != known)
+    throw std::invalid_argument(std::string("unknown ") + what);
+  return result;
+}
+
+} // namespace
+
+void TAbLED::SetChecked(bool checked) {
+  if (checked == checked_)
+    return;
+  checked_ = checked;
+  Redraw();
+}
+
+std::wstring TAbLED::Caption() const {
+  if (Handle() == nullptr)
+    return caption_;
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(Handle())) + 1, L'\0');
+  text.resize(
+      static_cast<size_t>(GetWindowTextW(Handle(), text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+void TAbLED::SetCaption(const std::wstring &caption) {
+  caption_ = caption;
+  if (Handle() != nullptr)
+    SetWindowTextW(Handle(), caption.c_str()); // WM_SETTEXT repaints
+}
+
+void TAbLED::SetSpacing(int spacing) {
+  if (spacing == spacing_)
+    return;
+  spacing_ = spacing;
+  Redraw();
+}
+
+bool TAbLED::SetProperty(std::wstring_view name, const LayoutValue &value) {
+  if (name == L"Caption")
+    SetCaption(value.AsText());
+  else if (name == L"Checked")
+    SetChecked(value.AsBool());
+  else if (name == L"Spacing")
+    SetSpacing(value.AsInt());
+  else if (name == L"Flashing")
+    flashing_ = value.AsBool();
+  else if (name == L"Frequency")
+    frequency_ = ParseIdentifier(value, L"ff1Hz", TFlashFrequency::ff1Hz, "LED frequency");
+  else if (name == L"StatusInt")
+    statusInt_ = value.AsInt();
+  else if (name == L"StatusBit")
+    statusBit_ = value.AsInt();
+  else if (name == L"GroupIndex")
+    groupIndex_ = value.AsInt();
+  else if (name == L"Mode")
+    mode_ = ParseIdentifier(value, L"mIndicator", TLEDMode::mIndicator, "LED mode");
+  else if (name == L"LED_Position")
+    position_ = ParseIdentifier(value, L"lpLeft", TLEDPosition::lpLeft, "LED position");
+  else
+    return TControl::SetProperty(name, value);
+  return true;
+}
+
+void TAbLED::CreateHandle(HWND parent, int dpi) {
+  // CS_DBLCLKS turns the second press of a double click into WM_LBUTTONDBLCLK,
+  // which is ignored: a double click is one click.
+  indicators::RegisterControlClass(ClassName, &TAbLED::WindowProc,
+                                   CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
+  CreateChild(ClassName, caption_, WS_VISIBLE | WS_CLIPSIBLINGS, 0, parent, dpi);
+}
+
+void TAbLED::ChangeDpi(int dpi) {
+  TControl::ChangeDpi(dpi);
+  Redraw();
+}
+
+RECT TAbLED::LampRect() const {
+  RECT client{};
+  if (Handle() != nullptr)
+    GetClientRect(Handle(), &client);
+  const int size = MulDiv(LampSize, Dpi(), 96);
+  const int top = (client.bottom - size) / 2;
+  return RECT{0, top, size, top + size};
+}
+
+LRESULT CALLBACK TAbLED::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto *led = dynamic_cast<TAbLED *>(TControl::FromHandle(window));
+  if (led == nullptr)
+    return DefWindowProcW(window, message, wParam, lParam);
+  return indicators::GuardMessage([&] { return led->HandleMessage(message, wParam, lParam); },
+                                  [&] { return DefWindowProcW(window, message, wParam, lParam); });
+}
+
+LRESULT TAbLED::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+  case WM_PAINT: {
+    indicators::PaintScope paint(Handle());
+    Paint(paint.Get());
+    return 0;
+  }
+  case WM_PRINTCLIENT:
+    Paint(reinterpret_cast<HDC>(wParam));
+    return 0;
+  case WM_ERASEBKGND:
+    return 1; // Paint covers every pixel
+  case WM_SETFONT:
+    font_ = reinterpret_cast<HFONT>(wParam);
+    if (LOWORD(lParam) != 0)
+      Redraw();
+    return 0;
+  case WM_GETFONT:
+    return reinterpret_cast<LRESULT>(font_);
+  case WM_SETTEXT:
+  case WM_ENABLE: {
+    const LRESULT result = DefWindowProcW(Handle(), message, wParam, lParam);
+    Redraw();
+    return result;
+  }
+  case WM_LBUTTONDOWN:
+    OnLeftButtonDown();
+    return 0;
+  case WM_LBUTTONDBLCLK:
+    return 0; // the first press of the pair already gave the click
+  case WM_LBUTTONUP:
+    OnLeftButtonUp(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    return 0;
+  case WM_CAPTURECHANGED:
+    pressed_ = false;
+    return 0;
+  case WM_CANCELMODE:
+    if (pressed_)
+      ReleaseCapture();
+    return DefWindowProcW(Handle(), message, wParam, lParam);
+  default:
+    return DefWindowProcW(Handle(), message, wParam, lParam);
+  }
+}
+
+void TAbLED::OnLeftButtonDown() {
+  // The capture sees the release even outside, where it must not click.
+  pressed_ = true;
+  SetCapture(Handle());
+}
+
+void TAbLED::OnLeftButtonUp(POINT at) {
+  if (!pressed_)
+    return;
+  pressed_ = false;
+  RECT client{};
+  GetClientRect(Handle(), &client);
+  if (GetCapture() == Handle())
+    ReleaseCapture();
+  // Released before the handler runs, so a message box it opens gets the mouse.
+  if (PtInRect(&client, at) && mode_ == TLEDMode::mIndicator)
+    Click();
+}
+
+void TAbLED::Redraw() {
+  if (Handle() == nullptr)
+    return;
+  InvalidateRect(Handle(), nullptr, FALSE);
+  UpdateWindow(Handle());
+}
+
+// Everything is drawn into a memory bitmap first, so the lamp does not flicker.
+void TAbLED::Paint(HDC target) {
+  RECT client{};
+  GetClientRect(Handle(), &client);
+  if (client.right <= 0 || client.bottom <= 0)
+    return;
+  indicators::MemoryDC memory(target);
+  indicators::Bitmap bitmap(CreateCompatibleBitmap(target, client.right, client.bottom));
+  if (memory.Get() == nullptr || bitmap.Get() == nullptr)
+    return; // out of GDI resources: nothing sensible to draw
+  indicators::Selection selectBitmap(memory.Get(), bitmap.Get());
+  PaintBackground(memory.Get(), client);
+  PaintLamp(memory.Get());
+  PaintCaption(memory.Get(), client);
+  BitBlt(target, 0, 0, client.right, client.bottom, memory.Get(), 0, 0, SRCCOPY);
+}
+
+// The parent decides the background and the text colour, as it does for its
+// static texts (a panel answers with its own colour).
+void TAbLED::PaintBackground(HDC dc, const RECT &client) {
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  auto brush = reinterpret_cast<HBRUSH>(SendMessageW(GetParent(Handle()), WM_CTLCOLORSTATIC,
+                                                     reinterpret_cast<WPARAM>(dc),
+                                                     reinterpret_cast<LPARAM>(Handle())));
+  FillRect(dc, &client, brush != nullptr ? brush : GetSysColorBrush(COLOR_BTNFACE));
+}
+
+void TAbLED::PaintLamp(HDC dc) {
+  const RECT lamp = LampRect();
+  indicators::Brush fill(CreateSolidBrush(checked_ ? LampOn : GetSysColor(COLOR_BTNFACE)));
+  // A dark rim keeps the lamp visible when it is off.
+  indicators::Pen rim(
+      CreatePen(PS_SOLID, std::max(1, MulDiv(1, Dpi(), 96)), GetSysColor(COLOR_3DDKSHADOW)));
+  indicators::Selection selectFill(dc, fill.Get());
+  indicators::Selection selectRim(dc, rim.Get());
+  Ellipse(dc, lamp.left, lamp.top, lamp.right, lamp.bottom);
+}
+
+void TAbLED::PaintCaption(HDC dc, const RECT &client) {
+  const std::wstring caption = Caption();
+  if (caption.empty())
+    return;
+  if (!IsWindowEnabled(Handle()))
+    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+  RECT text = client;
+  text.left = LampRect().right + MulDiv(spacing_, Dpi(), 96);
+  indicators::Selection selectFont(dc, font_);
+  SetBkMode(dc, TRANSPARENT);
+  DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
+            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}

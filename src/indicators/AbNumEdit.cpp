@@ -1,0 +1,3 @@
+#include "AbNumEdit.h"
+
+TAbNumEdit::TAbNumEdit() : TNumberBox(L"TAbNumEdit") {}

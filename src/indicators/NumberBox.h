@@ -1,0 +1,102 @@
+#pragma once
+// The numeric edit box both number controls share: a box window holding a
+// one-line EDIT (which takes the focus) and, for kinds that have them,
+// buttons drawn at its right edge. Value is the committed number; typed text
+// is only an entry until Enter, leaving the box or a step commits it. A
+// committed entry that does not parse (see NumberEntry.h) is dropped and the
+// box shows the committed value again; no message is shown.
+#include "GdiHandles.h"
+#include "NumberPattern.h"
+#include "forms/Control.h"
+
+#include <string>
+
+class TNumberBox : public TControl {
+public:
+  ~TNumberBox() override;
+
+  double Value() const { return value_; }
+  // Shows the value at once, dropping an uncommitted entry.
+  void SetValue(double value);
+  // Value rounded to the nearest integer, ties to even, saturated at the
+  // ends of the int range (not-a-number gives 0).
+  int ValueAsInt() const;
+
+  double Increment() const { return increment_; }
+  void SetIncrement(double increment) { increment_ = increment; }
+
+  const std::wstring &FormatStr() const { return formatStr_; }
+  // Throws std::invalid_argument for a pattern NumberPattern refuses.
+  void SetFormatStr(const std::wstring &pattern);
+
+  // The colour behind the digits: clWindow, clBtnFace or clWhite.
+  const std::wstring &ColorDefault() const { return colorDefault_; }
+  void SetColorDefault(const std::wstring &colorName);
+
+  // Kept as stored; they do not change how the number shows.
+  int DigitsBool() const { return digitsBool_; }
+  int DigitsHex() const { return digitsHex_; }
+
+  // Commits what has been typed, as Enter does.
+  void CommitEntry();
+  // Shows Value again, through FormatStr and the current decimal separator
+  // (call it after the separator changed).
+  void RefreshDisplay();
+  // What the box shows now, committed or not.
+  std::wstring Text() const;
+  HWND EditHandle() const { return edit_; }
+
+  // Value, Increment, FormatStr, ColorDefault, DigitsBool, DigitsHex and
+  // Options, besides the base's. Options must be the empty set "[]": the box
+  // has no lower or upper limit. Unknown colour names or options throw
+  // std::invalid_argument.
+  bool SetProperty(std::wstring_view name, const LayoutValue &value) override;
+  void CreateHandle(HWND parent, int dpi) override;
+  void ChangeDpi(int dpi) override;
+
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+protected:
+  explicit TNumberBox(const wchar_t *windowClass);
+
+  // Commits a pending entry, then adds direction * Increment (a step that
+  // would leave the range of a double is not taken).
+  void Step(int direction);
+
+  // Width of the button column at the right edge, in pixels at the current
+  // resolution; 0 for a box without buttons.
+  virtual int ButtonColumnWidth() const { return 0; }
+  // The client area of the box window left of the button column.
+  RECT ButtonColumn() const;
+  virtual void PaintButtons(HDC /*dc*/) {}
+  // A key pressed in the edit; true when the kind used it.
+  virtual bool OnEditKey(WPARAM /*key*/) { return false; }
+  // Messages of the box window; kinds handle theirs and pass the rest on.
+  virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+  static LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
+                                   UINT_PTR id, DWORD_PTR self);
+  LRESULT HandleEditMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  bool AcceptsTypedChar(wchar_t c) const;
+  void Show(const std::wstring &text);
+  void Layout();
+  void Paint(HDC dc);
+  HBRUSH BackgroundBrush() const;
+  COLORREF BackgroundColor() const;
+
+  const wchar_t *windowClass_;
+  HWND edit_ = nullptr;
+  HFONT font_ = nullptr; // the form's, not ours
+  double value_ = 0;
+  double increment_ = 1;
+  std::wstring formatStr_ = L"#0.#";
+  indicators::NumberPattern pattern_{L"#0.#"};
+  std::wstring colorDefault_ = L"clWindow";
+  int systemColor_ = COLOR_WINDOW; // -1: fixedColor_ instead
+  COLORREF fixedColor_ = 0;
+  indicators::Brush fixedBrush_;
+  int digitsBool_ = 0;
+  int digitsHex_ = 0;
+  std::wstring shown_; // the text the box last displayed for Value
+};

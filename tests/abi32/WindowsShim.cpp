@@ -1,0 +1,28 @@
+#include "ShimRotorLibrary.h"
+#include "windows.h"
+
+#include <dlfcn.h>
+
+#include <cwchar>
+
+namespace {
+std::string rotorLibraryPath;
+} // namespace
+
+void ShimUseRotorLibrary(const std::string &path) {
+  rotorLibraryPath = path;
+}
+
+HMODULE LoadLibraryW(const wchar_t *fileName) {
+  if (std::wcscmp(fileName, L"rotor.dll") != 0 || rotorLibraryPath.empty())
+    return nullptr;
+  return static_cast<HMODULE>(dlopen(rotorLibraryPath.c_str(), RTLD_NOW | RTLD_LOCAL));
+}
+
+FARPROC GetProcAddress(HMODULE module, const char *name) {
+  return reinterpret_cast<FARPROC>(dlsym(module, name));
+}
+
+int FreeLibrary(HMODULE module) {
+  return dlclose(module) == 0;
+}

@@ -1,0 +1,168 @@
+#include "PeExports.h"
+#include "PeImageBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+namespace {
+
+const std::vector<std::string> SampleNames{"Version", "Add@16", "getAzimuth"};
+
+PeReadResult read(const std::vector<std::uint8_t> &bytes) {
+  return ReadPeExports(bytes);
+}
+
+TEST(PeExports, ReadsMachineAndNamesOfBothFormats) {
+  for (const bool pe32plus : {false, true}) {
+    SCOPED_TRACE(pe32plus ? "PE32+" : "PE32");
+    const PeReadResult result = read(BuildPeImage(SampleNames, pe32plus).bytes);
+    ASSERT_TRUE(result.valid) << result.error;
+    EXPECT_EQ(result.exports.machine, pe32plus ? PeMachine::Amd64 : PeMachine::I386);
+    EXPECT_TRUE(result.exports.isDll);
+    EXPECT_EQ(result.exports.names, SampleNames);
+  }
+}
+
+TEST(PeExports, ImageWithoutExportsIsValidAndEmpty) {
+  PeImage noDirectory = BuildPeImage(SampleNames);
+  noDirectory.put32(noDirectory.exportRvaOffset(false), 0);
+  PeImage noDirectories = BuildPeImage(SampleNames);
+  noDirectories.put32(noDirectories.exportRvaOffset(false) - 4, 0); // NumberOfRvaAndSizes
+  for (const PeImage *image : {&noDirectory, &noDirectories}) {
+    const PeReadResult result = read(image->bytes);
+    ASSERT_TRUE(result.valid) << result.error;
+    EXPECT_TRUE(result.exports.names.empty());
+  }
+}
+
+TEST(PeExports, NameEndingAtTheLastByteOfItsSectionIsRead) {
+  const PeImage image = BuildPeImage(SampleNames); // the last name's zero is the last byte
+  ASSERT_EQ(image.bytes.back(), 0);
+  const PeReadResult result = read(image.bytes);
+  ASSERT_TRUE(result.valid) << result.error;
+  EXPECT_EQ(result.exports.names.back(), "getAzimuth");
+}
+
+TEST(PeExports, OtherMachinesAreNamed) {
+  PeImage image = BuildPeImage(SampleNames, true);
+  image.put16(image.fileHeader, 0xAA64);
+  const PeReadResult result = read(image.bytes);
+  ASSERT_TRUE(result.valid) << result.error;
+  EXPECT_EQ(result.exports.machine, PeMachine::Other);
+  EXPECT_EQ(DescribeMachine(result.exports.machineCode), "ARM64");
+  EXPECT_EQ(DescribeMachine(0x200), "machine 0x0200");
+}
+
+struct BadImage {
+  const char *name;
+  std::function<void(PeImage &)> spoil;
+  const char *error; // part of the reason given
+};
+
+void truncateTo(PeImage &image, std::size_t size) {
+  image.bytes.resize(size);
+}
+
+const BadImage BadImages[] = {
+    {"empty file", [](PeImage &i) { truncateTo(i, 0); }, "DOS header lies beyond"},
+    {"shorter than the DOS header", [](PeImage &i) { truncateTo(i, 0x3E); }, "DOS header"},
+    {"no MZ", [](PeImage &i) { i.put16(0, 0x4D5A); }, "does not start with \"MZ\""},
+    {"e_lfanew beyond the file", [](PeImage &i) { i.put32(0x3C, 0xFFFFFFF0); },
+     "PE header lies beyond"},
+    {"e_lfanew at the last byte",
+     [](PeImage &i) { i.put32(0x3C, std::uint32_t(i.bytes.size() - 1)); }, "PE header lies beyond"},
+    {"no PE signature", [](PeImage &i) { i.put32(i.peHeader, 0x00004551); }, "no PE signature"},
+    {"truncated in the optional header", [](PeImage &i) { truncateTo(i, i.optionalHeader + 50); },
+     "optional header lies beyond"},
+    {"unknown optional header", [](PeImage &i) { i.put16(i.optionalHeader, 0x107); },
+     "neither PE32 nor PE32+"},
+    {"optional header shorter than its fields", [](PeImage &i) { i.put16(i.fileHeader + 16, 8); },
+     "too short"},
+    {"optional header without room for directories",
+     [](PeImage &i) { i.put16(i.fileHeader + 16, 100); }, "too short for its data directories"},
+    {"more sections than allowed", [](PeImage &i) { i.put16(i.fileHeader + 2, 97); },
+     "97 sections"},
+    {"section table beyond the file", [](PeImage &i) { i.put16(i.fileHeader + 2, 60); },
+     "section table lies beyond"},
+    {"section data beyond the file", [](PeImage &i) { i.put32(i.sectionHeader + 20, 0xFFFFFF00); },
+     "section 1 ends beyond the end of the file"},
+    {"truncated in the section data", [](PeImage &i) { truncateTo(i, i.nameTable + 2); },
+     "the file is truncated"},
+    {"section size beyond the file", [](PeImage &i) { i.put32(i.sectionSizeOffset(), 0xFFFFFFFF); },
+     "section 1 ends beyond the end of the file"},
+    {"export directory RVA beyond the image",
+     [](PeImage &i) { i.put32(i.exportRvaOffset(false), 0x7FFF0000); },
+     "export directory points outside every section"},
+    {"export directory across the section's end",
+     [](PeImage &i) { i.put32(i.exportRvaOffset(false), i.rvaOf(i.bytes.size() - 8)); },
+     "export directory runs past the end of its section"},
+    {"NumberOfNames beyond any limit",
+     [](PeImage &i) { i.put32(i.exportDirectory + 24, 0xFFFFFFFF); }, "claims 4294967295 names"},
+    {"NumberOfNames larger than the file",
+     [](PeImage &i) { i.put32(i.exportDirectory + 24, 60000); },
+     "export name table runs past the end of its section"},
+    {"name table RVA outside", [](PeImage &i) { i.put32(i.exportDirectory + 32, 0x20); },
+     "export name table points outside every section"},
+    {"name RVA outside", [](PeImage &i) { i.put32(i.nameTable + 4, 0xFFFFFFFF); },
+     "export name points outside every section"},
+    {"name without terminator", [](PeImage &i) { i.bytes.back() = 'x'; },
+     "export name 2 is not terminated within its section"},
+    {"section whose RVA range wraps",
+     [](PeImage &i) {
+       i.put32(i.sectionHeader + 12, 0xFFFFFF00);
+       i.put32(i.exportRvaOffset(false), 0x10);
+     },
+     "export directory points outside every section"},
+};
+
+TEST(PeExports, SpoiledImagesAreNotValidPe) {
+  for (const BadImage &bad : BadImages) {
+    SCOPED_TRACE(bad.name);
+    PeImage image = BuildPeImage(SampleNames);
+    bad.spoil(image);
+    const PeReadResult result = read(image.bytes);
+    EXPECT_FALSE(result.valid);
+    EXPECT_NE(result.error.find(bad.error), std::string::npos) << result.error;
+  }
+}
+
+TEST(PeExports, OverlongNameIsRefused) {
+  const std::string longName(MaxExportNameLength + 1, 'a');
+  const PeReadResult tooLong = read(BuildPeImage({"Version", longName}).bytes);
+  EXPECT_FALSE(tooLong.valid);
+  EXPECT_NE(tooLong.error.find("export name 1 is longer than 4096 bytes"), std::string::npos)
+      << tooLong.error;
+  const PeReadResult longest = read(BuildPeImage({longName.substr(1)}).bytes);
+  ASSERT_TRUE(longest.valid) << longest.error;
+  EXPECT_EQ(longest.exports.names.front().size(), MaxExportNameLength);
+}
+
+TEST(PeExports, EveryTruncationOfAValidImageIsRefused) {
+  // Its last byte ends the last name, so no prefix holds a whole table.
+  const PeImage image = BuildPeImage(SampleNames, true);
+  for (std::size_t size = 0; size < image.bytes.size(); ++size) {
+    const std::vector<std::uint8_t> prefix(image.bytes.begin(), image.bytes.begin() + size);
+    const PeReadResult result = read(prefix);
+    ASSERT_FALSE(result.valid) << "prefix of " << size << " bytes";
+  }
+}
+
+#ifdef TT_PRODUCT_ROTOR
+TEST(PeExports, ReadsTheProductsSampleLibrary) {
+  std::ifstream in(TT_PRODUCT_ROTOR, std::ios::binary);
+  if (!in)
+    GTEST_SKIP() << "no product build at " << TT_PRODUCT_ROTOR;
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  const PeReadResult result = read(bytes);
+  ASSERT_TRUE(result.valid) << result.error;
+  EXPECT_EQ(result.exports.machine, PeMachine::I386);
+  EXPECT_EQ(result.exports.names,
+            (std::vector<std::string>{"ANDER", "Add", "Multiply", "ReturnTwoStrings", "Version",
+                                      "getAzimuth"}));
+}
+#endif
+
+} // namespace

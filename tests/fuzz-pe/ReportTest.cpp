@@ -1,0 +1,138 @@
+#include "Report.h"
+#include "JsonText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr std::uint16_t I386 = 0x14C, Amd64 = 0x8664;
+
+CheckReport allExact(CallsState calls = CallsState::Made) {
+  CheckReport report;
+  report.file = "C:\\rotor\\rotor.dll";
+  report.fileName = "rotor.dll";
+  report.foundHow = "found in the program's folder";
+  report.libraryMachine = report.programMachine = I386;
+  report.calls = calls;
+  for (const RotorEntry &entry : RotorEntries) {
+    EntryRow row{CheckEntry(entry, {std::string(entry.name)}), {}};
+    if (calls == CallsState::Made)
+      row.call = {
+          CallOutcome::Kind::Returned, std::string(entry.name) + "()", {{"ebResult", "0"}}, {}};
+    report.rows.push_back(row);
+  }
+  return report;
+}
+
+struct StatusCase {
+  const char *name;
+  CheckReport report;
+  int status;
+};
+
+std::vector<StatusCase> statusCases() {
+  std::vector<StatusCase> cases;
+  cases.push_back({"all exact, all returned", allExact(), 0});
+  cases.push_back({"all exact, --no-call", allExact(CallsState::NotRequested), 0});
+  cases.push_back({"all exact, not named rotor.dll", allExact(CallsState::NotNamedRotor), 0});
+  cases.push_back({"all exact, other architecture", allExact(CallsState::ArchitectureMismatch), 1});
+  cases.push_back({"all exact, load failed", allExact(CallsState::LoadFailed), 1});
+  CheckReport decorated = allExact();
+  decorated.rows[3].verdict = CheckEntry(RotorEntries[3], {"Add@16"});
+  cases.push_back({"one decorated", decorated, 1});
+  CheckReport faulted = allExact();
+  faulted.rows[2].call.kind = CallOutcome::Kind::Faulted;
+  cases.push_back({"one faulted", faulted, 1});
+  CheckReport lost = allExact();
+  lost.rows[0].call.kind = CallOutcome::Kind::NotFound;
+  cases.push_back({"one not found at run time", lost, 1});
+  CheckReport invalid;
+  invalid.problem = FileProblem::NotValidPe;
+  cases.push_back({"not a valid PE", invalid, 2});
+  CheckReport missing;
+  missing.problem = FileProblem::NotFound;
+  cases.push_back({"no file", missing, 2});
+  return cases;
+}
+
+TEST(Report, ExitStatus) {
+  for (const StatusCase &c : statusCases()) {
+    EXPECT_EQ(ExitStatus(c.report), c.status) << c.name;
+    const std::string json = RenderJson(c.report);
+    EXPECT_NE(json.find("\"exit_status\":" + std::to_string(c.status) + "}"), std::string::npos)
+        << c.name << ": " << json;
+    EXPECT_NE(RenderText(c.report).find("(exit status " + std::to_string(c.status) + ")"),
+              std::string::npos)
+        << c.name;
+  }
+}
+
+TEST(Report, ArchitectureSentence) {
+  CheckReport report = allExact();
+  report.libraryMachine = Amd64;
+  EXPECT_EQ(ArchitectureSentence(report),
+            "rotor.dll is 64-bit; TessarinTest is 32-bit and cannot load it");
+  report.fileName = "mine.dll";
+  report.libraryMachine = report.programMachine = Amd64;
+  EXPECT_EQ(ArchitectureSentence(report), "mine.dll is 64-bit, like TessarinTest");
+}
+
+TEST(Report, TextShowsOneRowPerEntryWithFixAndCall) {
+  CheckReport report = allExact();
+  report.rows[3] = {CheckEntry(RotorEntries[3], {"Add@16"}),
+                    {CallOutcome::Kind::NotMade, {}, {}, "the program would not find it"}};
+  report.rows[2].call = {CallOutcome::Kind::Faulted, "getAzimuth()", {}, "Access violation"};
+  report.rows[5].call.shown = {{"ledResult", "on", false}};
+  const std::string text = RenderText(report);
+  EXPECT_NE(text.find("Add                found only decorated: Add@16\n"
+                      "                   fix: export it undecorated: add `Add=Add@16`"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("                   call: not made: the program would not find it\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("call getAzimuth(): FAULT: Access violation\n"), std::string::npos);
+  EXPECT_NE(text.find("ledResult is on"), std::string::npos);
+  EXPECT_NE(text.find("Result: 1 of 6 entries need a fix; 1 call failed (exit status 1)"),
+            std::string::npos)
+      << text;
+}
+
+TEST(Report, JsonCarriesEveryRow) {
+  CheckReport report = allExact();
+  report.rows[5].call.shown = {{"ledResult", "on", false}};
+  report.rows[2].call = {CallOutcome::Kind::Faulted, "getAzimuth()", {}, "Access \"violation\""};
+  const std::string json = RenderJson(report);
+  EXPECT_NE(json.find("{\"entry\":\"Version\",\"wrapper\":\"Version\",\"status\":\"exact\","
+                      "\"exported_as\":[],\"fix\":null,"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"wrapper\":\"AddDouble\""), std::string::npos);
+  EXPECT_NE(json.find("\"call\":{\"outcome\":\"faulted\",\"expression\":\"getAzimuth()\","
+                      "\"fault\":\"Access \\\"violation\\\"\"}"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"shows\":{\"ledResult\":\"on\"}"), std::string::npos);
+  EXPECT_NE(json.find("\"file\":\"C:\\\\rotor\\\\rotor.dll\""), std::string::npos);
+}
+
+TEST(JsonString, EscapesWhatJsonRequires) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"plain", "\"plain\""},
+      {"a\"b\\c", "\"a\\\"b\\\\c\""},
+      {"line\nnext\ttab\r", "\"line\\nnext\\ttab\\r\""},
+      {std::string("nul\0x\x01\x1f", 7), "\"nul\\u0000x\\u0001\\u001f\""},
+      {"\xC3\xBC \xE2\x82\xAC \xF0\x9F\x98\x80", "\"\xC3\xBC \xE2\x82\xAC \xF0\x9F\x98\x80\""},
+      {"\xFF", "\"\\ufffd\""},                                  // not UTF-8 at all
+      {"\xC3", "\"\\ufffd\""},                                  // cut short at the end
+      {"\xC3x", "\"\\ufffdx\""},                                // lead byte without continuation
+      {"\xC0\x80", "\"\\ufffd\\ufffd\""},                       // overlong
+      {"\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\""},            // surrogate
+      {"\xF4\x90\x80\x80", "\"\\ufffd\\ufffd\\ufffd\\ufffd\""}, // beyond U+10FFFF
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(JsonString(c.in), c.out);
+}
+
+} // namespace

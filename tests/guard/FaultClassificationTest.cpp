@@ -1,0 +1,134 @@
+// Which exception codes and saved floating-point states count as faults of a
+// guarded call, and the control values a call runs under. Real 64-bit
+// Windows reports SSE traps as "multiple traps/faults" and leaves the kind to
+// the saved MXCSR; Wine names the kind in the code. Both forms are here.
+#include "guard/FaultKind.h"
+#include "guard/FloatingPointState.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ClassifyCase {
+  const char *name;
+  DWORD code;
+  unsigned raisedTraps;
+  FaultKind expected;
+};
+
+void PrintTo(const ClassifyCase &c, std::ostream *out) {
+  *out << c.name;
+}
+
+using TB = unsigned;
+constexpr TB I = TrapBit::Invalid, D = TrapBit::Denormal, Z = TrapBit::ZeroDivide,
+             O = TrapBit::Overflow, U = TrapBit::Underflow, P = TrapBit::Inexact;
+
+const ClassifyCase classifyCases[] = {
+    {"AccessViolation", EXCEPTION_ACCESS_VIOLATION, 0, FaultKind::AccessViolation},
+    {"NamedOverflow", EXCEPTION_FLT_OVERFLOW, 0, FaultKind::Overflow},
+    {"NamedZeroDivide", EXCEPTION_FLT_DIVIDE_BY_ZERO, 0, FaultKind::ZeroDivide},
+    {"NamedInvalid", EXCEPTION_FLT_INVALID_OPERATION, 0, FaultKind::InvalidOp},
+    {"X87StackFault", EXCEPTION_FLT_STACK_CHECK, I, FaultKind::InvalidOp},
+    // A named code wins over whatever else the saved state shows.
+    {"NamedOverflowWithOtherFlags", EXCEPTION_FLT_OVERFLOW, I | Z, FaultKind::Overflow},
+    // Traps the call never arms: the foreign code armed them, not ours.
+    {"NamedUnderflow", EXCEPTION_FLT_UNDERFLOW, U, FaultKind::NotOurs},
+    {"NamedInexact", EXCEPTION_FLT_INEXACT_RESULT, P, FaultKind::NotOurs},
+    {"NamedDenormal", EXCEPTION_FLT_DENORMAL_OPERAND, D, FaultKind::NotOurs},
+    {"MultipleTrapsOverflow", STATUS_FLOAT_MULTIPLE_TRAPS, O | P, FaultKind::Overflow},
+    {"MultipleTrapsZeroDivide", STATUS_FLOAT_MULTIPLE_TRAPS, Z, FaultKind::ZeroDivide},
+    {"MultipleTrapsInvalid", STATUS_FLOAT_MULTIPLE_TRAPS, I, FaultKind::InvalidOp},
+    {"MultipleTrapsInvalidBeforeZeroDivide", STATUS_FLOAT_MULTIPLE_TRAPS, I | Z,
+     FaultKind::InvalidOp},
+    {"MultipleTrapsZeroDivideBeforeOverflow", STATUS_FLOAT_MULTIPLE_TRAPS, Z | O,
+     FaultKind::ZeroDivide},
+    {"MultipleTrapsOnlyQuietOnes", STATUS_FLOAT_MULTIPLE_TRAPS, U | P | D, FaultKind::NotOurs},
+    {"MultipleTrapsNothingSaved", STATUS_FLOAT_MULTIPLE_TRAPS, 0, FaultKind::InvalidOp},
+    {"MultipleFaultsZeroDivide", STATUS_FLOAT_MULTIPLE_FAULTS, Z, FaultKind::ZeroDivide},
+    {"MultipleFaultsInvalidWithDenormal", STATUS_FLOAT_MULTIPLE_FAULTS, I | D,
+     FaultKind::InvalidOp},
+    {"IntegerDivideByZero", EXCEPTION_INT_DIVIDE_BY_ZERO, 0, FaultKind::IntegerDivideByZero},
+    {"IntegerOverflow", EXCEPTION_INT_OVERFLOW, 0, FaultKind::IntegerOverflow},
+    {"StackOverflow", EXCEPTION_STACK_OVERFLOW, 0, FaultKind::StackOverflow},
+    // Exceptions that other code raises and handles on purpose.
+    {"MsvcCppException", 0xE06D7363, 0, FaultKind::NotOurs},
+    {"GccCppException", 0x20474343, 0, FaultKind::NotOurs},
+    {"Breakpoint", EXCEPTION_BREAKPOINT, 0, FaultKind::NotOurs},
+    {"GuardPage", EXCEPTION_GUARD_PAGE, 0, FaultKind::NotOurs},
+    {"DebugOutput", 0x40010006, 0, FaultKind::NotOurs},
+    {"IllegalInstruction", EXCEPTION_ILLEGAL_INSTRUCTION, 0, FaultKind::NotOurs},
+};
+
+class ClassifyFaultTest : public testing::TestWithParam<ClassifyCase> {};
+
+TEST_P(ClassifyFaultTest, NamesTheKind) {
+  const ClassifyCase &c = GetParam();
+  EXPECT_EQ(ClassifyFault(c.code, c.raisedTraps), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, ClassifyFaultTest, testing::ValuesIn(classifyCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(RaisedTraps, MxcsrCountsFlagsWhoseMaskIsClear) {
+  struct MxcsrCase {
+    std::uint32_t mxcsr;
+    unsigned raised;
+  };
+  const MxcsrCase cases[] = {
+      {0x1F80 | 0x3F, 0},             // everything masked: nothing trapped
+      {0x1900 | O | P, O},            // armed: overflow with its inexact
+      {0x1900 | Z, Z},                //
+      {0x1900 | I | D, I},            //
+      {0x1900 | U | P, 0},            // underflow and inexact stay masked
+      {(0x1F80 & ~0x400u) | 0x3F, O}, // only the overflow mask clear
+      {0x7900 | Z, Z},                // rounding bits do not count
+  };
+  for (const MxcsrCase &c : cases)
+    EXPECT_EQ(MxcsrRaisedTraps(c.mxcsr), c.raised) << std::hex << c.mxcsr;
+}
+
+TEST(RaisedTraps, X87CountsFlagsWhoseMaskIsClear) {
+  struct X87Case {
+    std::uint16_t status, control;
+    unsigned raised;
+  };
+  const X87Case cases[] = {
+      {0x003F, 0x037F, 0}, // everything masked
+      {0x00A8, 0x0372, O}, // armed: overflow with inexact, summary bit set
+      {0x0084, 0x0372, Z}, //
+      {0x80C1, 0x0372, I}, // busy, summary and stack-fault bits do not count
+      {0x0030, 0x0372, 0}, // underflow and inexact stay masked
+      {0x0004, 0x0F72, Z}, // rounding and precision bits do not count
+      {0x0000, 0x0340, 0}, // nothing raised
+  };
+  for (const X87Case &c : cases)
+    EXPECT_EQ(X87RaisedTraps(c.status, c.control), c.raised) << std::hex << c.status;
+}
+
+TEST(ArmedControl, MxcsrUnmasksExactlyOverflowZeroDivideAndInvalid) {
+  const std::pair<std::uint32_t, std::uint32_t> cases[] = {
+      {0x1F80, 0x1900},        // the system's default
+      {0x1F80 | 0x3F, 0x1900}, // stale flags are cleared
+      {0x7F80, 0x7900},        // rounding toward zero kept
+      {0x9FC0, 0x9940},        // flush-to-zero and denormals-are-zero kept
+      {0x0000, 0x1900},        // underflow, inexact and denormal masked again
+  };
+  for (const auto &[caller, armed] : cases)
+    EXPECT_EQ(ArmedMxcsr(caller), armed) << std::hex << caller;
+}
+
+TEST(ArmedControl, X87UnmasksExactlyOverflowZeroDivideAndInvalid) {
+  const std::pair<std::uint16_t, std::uint16_t> cases[] = {
+      {0x037F, 0x0372}, // extended precision, everything masked
+      {0x027F, 0x0272}, // double precision kept
+      {0x0F7F, 0x0F72}, // rounding toward zero kept
+      {0x0340, 0x0372}, // underflow, inexact and denormal masked again
+  };
+  for (const auto &[caller, armed] : cases)
+    EXPECT_EQ(ArmedX87Control(caller), armed) << std::hex << caller;
+}
+
+} // namespace

@@ -1,0 +1,25 @@
+#pragma once
+// Loading the checked library and calling its entries through the program's
+// own wrappers and guarded call, with fixed sample arguments, so that each
+// result reads as the window would show it.
+#include "EntryCheck.h"
+#include "Report.h"
+
+#include <windows.h>
+
+#include <string>
+
+// The arguments every call uses, in words.
+extern const char *const SampleArguments;
+
+struct LoadedLibrary {
+  HMODULE module = nullptr; // stays loaded: the wrappers find it by name
+  std::string error;        // why it could not be loaded, when module is null
+};
+
+// Loads the file by its full path, with its folder in the DLL search, so that
+// the wrappers' LoadLibraryW(L"rotor.dll") finds this very library.
+LoadedLibrary LoadForCalls(const std::wstring &path);
+
+// Calls one exported entry through its wrapper; a fault is reported, not raised.
+CallOutcome CallEntry(const RotorEntry &entry, HMODULE library);

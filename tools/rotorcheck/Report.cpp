@@ -1,0 +1,32 @@
+#include "Report.h"
+
+#include "PeExports.h"
+
+#include <algorithm>
+
+namespace {
+
+bool callFailed(const CallOutcome &call) {
+  return call.kind == CallOutcome::Kind::Faulted || call.kind == CallOutcome::Kind::NotFound;
+}
+
+} // namespace
+
+int ExitStatus(const CheckReport &report) {
+  if (report.problem != FileProblem::None)
+    return 2;
+  if (report.calls == CallsState::ArchitectureMismatch || report.calls == CallsState::LoadFailed)
+    return 1;
+  const bool allWell = std::all_of(report.rows.begin(), report.rows.end(), [](const EntryRow &row) {
+    return row.verdict.status == ExportStatus::Exact && !callFailed(row.call);
+  });
+  return allWell && report.rows.size() == RotorEntries.size() ? 0 : 1;
+}
+
+std::string ArchitectureSentence(const CheckReport &report) {
+  const std::string library = DescribeMachine(report.libraryMachine);
+  if (report.libraryMachine == report.programMachine)
+    return report.fileName + " is " + library + ", like TessarinTest";
+  return report.fileName + " is " + library + "; TessarinTest is " +
+         DescribeMachine(report.programMachine) + " and cannot load it";
+}

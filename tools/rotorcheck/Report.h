@@ -1,0 +1,62 @@
+#pragma once
+// What one check found, and its two renderings: text for people, one JSON
+// object for scripts. Portable: the Windows side fills it in.
+#include "EntryCheck.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A value the window would show after the call, in the control that shows it.
+struct ShownValue {
+  std::string control; // "ebResult", "ledResult", "message box"
+  std::string text;    // UTF-8
+  bool quoted = true;  // a text, rather than a state such as "on"
+};
+
+struct CallOutcome {
+  enum class Kind { NotMade, Returned, Faulted, NotFound };
+  Kind kind = Kind::NotMade;
+  std::string expression;        // "Multiply(123.456, 456.789)"
+  std::vector<ShownValue> shown; // when Returned
+  std::string message;           // the fault (Faulted), or why not made / not found
+};
+
+struct EntryRow {
+  EntryVerdict verdict;
+  CallOutcome call;
+};
+
+enum class FileProblem { None, NotFound, Unreadable, NotValidPe };
+
+enum class CallsState {
+  Made,
+  NotRequested,         // --no-call
+  NotNamedRotor,        // the program would not load a file of another name
+  ArchitectureMismatch, // the program cannot load it at all
+  LoadFailed,           // LoadLibraryW refused it
+};
+
+struct CheckReport {
+  std::string file;     // UTF-8 path; empty when nothing was found
+  std::string fileName; // "rotor.dll"
+  std::string foundHow; // "found in the program's folder", "given on the command line"
+  FileProblem problem = FileProblem::None;
+  std::string problemMessage; // a whole sentence when problem != None
+  std::uint16_t libraryMachine = 0;
+  std::uint16_t programMachine = 0;
+  std::vector<EntryRow> rows;
+  CallsState calls = CallsState::NotRequested;
+  std::string callsNote; // why no calls were made, or how they were made
+  std::vector<std::string> notes;
+};
+
+// 0: all six exported exactly and every call made returned; 1: anything to
+// fix; 2: no file, an unreadable one or not a valid PE.
+int ExitStatus(const CheckReport &report);
+
+// "rotor.dll is 64-bit; TessarinTest is 32-bit and cannot load it".
+std::string ArchitectureSentence(const CheckReport &report);
+
+std::string RenderText(const CheckReport &report);
+std::string RenderJson(const CheckReport &report);

@@ -1,0 +1,137 @@
+// The report as one JSON object, for scripts and CI.
+#include "JsonText.h"
+#include "PeExports.h"
+#include "Report.h"
+
+namespace {
+
+std::string field(const char *name, const std::string &jsonValue) {
+  return JsonString(name) + ":" + jsonValue;
+}
+
+std::string text(std::string_view value) {
+  return JsonString(value);
+}
+
+std::string object(const std::vector<std::string> &fields) {
+  std::string out = "{";
+  for (const std::string &f : fields)
+    out += (out.size() > 1 ? "," : "") + f;
+  return out + "}";
+}
+
+std::string array(const std::vector<std::string> &items) {
+  std::string out = "[";
+  for (const std::string &item : items)
+    out += (out.size() > 1 ? "," : "") + item;
+  return out + "]";
+}
+
+const char *problemKey(FileProblem problem) {
+  switch (problem) {
+  case FileProblem::NotFound:
+    return "not_found";
+  case FileProblem::Unreadable:
+    return "unreadable";
+  case FileProblem::NotValidPe:
+    return "not_valid_pe";
+  case FileProblem::None:
+    break;
+  }
+  return "none";
+}
+
+const char *callsKey(CallsState calls) {
+  switch (calls) {
+  case CallsState::Made:
+    return "made";
+  case CallsState::NotRequested:
+    return "not_requested";
+  case CallsState::NotNamedRotor:
+    return "not_named_rotor_dll";
+  case CallsState::ArchitectureMismatch:
+    return "architecture_mismatch";
+  case CallsState::LoadFailed:
+    break;
+  }
+  return "load_failed";
+}
+
+const char *outcomeKey(CallOutcome::Kind kind) {
+  switch (kind) {
+  case CallOutcome::Kind::Returned:
+    return "returned";
+  case CallOutcome::Kind::Faulted:
+    return "faulted";
+  case CallOutcome::Kind::NotFound:
+    return "not_found";
+  case CallOutcome::Kind::NotMade:
+    break;
+  }
+  return "not_made";
+}
+
+std::string call(const CallOutcome &outcome) {
+  std::vector<std::string> fields{field("outcome", text(outcomeKey(outcome.kind)))};
+  if (!outcome.expression.empty())
+    fields.push_back(field("expression", text(outcome.expression)));
+  if (outcome.kind == CallOutcome::Kind::Returned) {
+    std::vector<std::string> shown;
+    for (const ShownValue &value : outcome.shown)
+      shown.push_back(field(value.control.c_str(), text(value.text)));
+    fields.push_back(field("shows", object(shown)));
+  } else if (!outcome.message.empty()) {
+    fields.push_back(field(outcome.kind == CallOutcome::Kind::Faulted ? "fault" : "reason",
+                           text(outcome.message)));
+  }
+  return object(fields);
+}
+
+std::string entry(const EntryRow &row) {
+  const EntryVerdict &verdict = row.verdict;
+  std::vector<std::string> exportedAs;
+  for (const std::string &name : verdict.exportedAs)
+    exportedAs.push_back(text(name));
+  return object({
+      field("entry", text(verdict.entry.name)),
+      field("wrapper", text(verdict.entry.wrapper)),
+      field("status", text(StatusKey(verdict.status))),
+      field("exported_as", array(exportedAs)),
+      field("fix", verdict.fix.empty() ? "null" : text(verdict.fix)),
+      field("call", call(row.call)),
+  });
+}
+
+} // namespace
+
+std::string RenderJson(const CheckReport &report) {
+  std::vector<std::string> fields{
+      field("file", report.file.empty() ? "null" : text(report.file)),
+      field("found", text(report.foundHow)),
+  };
+  if (report.problem != FileProblem::None) {
+    fields.push_back(field("problem", text(problemKey(report.problem))));
+    fields.push_back(field("message", text(report.problemMessage)));
+  } else {
+    std::vector<std::string> entries, notes;
+    for (const EntryRow &row : report.rows)
+      entries.push_back(entry(row));
+    for (const std::string &note : report.notes)
+      notes.push_back(text(note));
+    fields.insert(fields.end(),
+                  {
+                      field("problem", "null"),
+                      field("library_architecture", text(DescribeMachine(report.libraryMachine))),
+                      field("program_architecture", text(DescribeMachine(report.programMachine))),
+                      field("architecture_matches",
+                            report.libraryMachine == report.programMachine ? "true" : "false"),
+                      field("architecture", text(ArchitectureSentence(report))),
+                      field("entries", array(entries)),
+                      field("calls", text(callsKey(report.calls))),
+                      field("calls_note", text(report.callsNote)),
+                      field("notes", array(notes)),
+                  });
+  }
+  fields.push_back(field("exit_status", std::to_string(ExitStatus(report))));
+  return object(fields) + "\n";
+}

@@ -1,0 +1,104 @@
+// The report as people read it: one row per entry, with the fix and the
+// call's result on the lines below it.
+#include "Report.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::size_t NameColumn = 19;
+
+std::string indent() {
+  return std::string(NameColumn, ' ');
+}
+
+std::string joined(const std::vector<std::string> &items, const char *separator) {
+  std::string text;
+  for (const std::string &item : items)
+    text += (text.empty() ? "" : separator) + item;
+  return text;
+}
+
+std::string shownText(const std::vector<ShownValue> &shown) {
+  std::vector<std::string> parts;
+  for (const ShownValue &value : shown)
+    parts.push_back(value.control +
+                    (value.quoted ? " shows \"" + value.text + "\"" : " is " + value.text));
+  return joined(parts, ", ");
+}
+
+std::string callLine(const CallOutcome &call) {
+  switch (call.kind) {
+  case CallOutcome::Kind::Returned:
+    return "call " + call.expression + ": " + shownText(call.shown);
+  case CallOutcome::Kind::Faulted:
+    return "call " + call.expression + ": FAULT: " + call.message;
+  case CallOutcome::Kind::NotFound:
+    return "call " + call.expression + ": not made: " + call.message;
+  case CallOutcome::Kind::NotMade:
+    break;
+  }
+  return call.message.empty() ? "" : "call: not made: " + call.message;
+}
+
+std::string row(const EntryRow &entry) {
+  const EntryVerdict &verdict = entry.verdict;
+  std::string name(verdict.entry.name);
+  std::string text = name + std::string(NameColumn - std::min(NameColumn - 1, name.size()), ' ');
+  text += std::string(DescribeStatus(verdict.status));
+  if (!verdict.exportedAs.empty())
+    text += ": " + joined(verdict.exportedAs, ", ");
+  text += "\n";
+  if (!verdict.fix.empty())
+    text += indent() + "fix: " + verdict.fix + "\n";
+  if (const std::string call = callLine(entry.call); !call.empty())
+    text += indent() + call + "\n";
+  return text;
+}
+
+std::string summary(const CheckReport &report, int status) {
+  if (report.problem != FileProblem::None)
+    return "nothing checked";
+  const auto count = [&](auto &&predicate) {
+    return std::count_if(report.rows.begin(), report.rows.end(), predicate);
+  };
+  const auto toFix =
+      count([](const EntryRow &r) { return r.verdict.status != ExportStatus::Exact; });
+  const auto failed = count([](const EntryRow &r) {
+    return r.call.kind == CallOutcome::Kind::Faulted || r.call.kind == CallOutcome::Kind::NotFound;
+  });
+  if (status == 0)
+    return std::string("all six entries are exported exactly") +
+           (report.calls == CallsState::Made ? " and every call returned" : "");
+  std::vector<std::string> parts;
+  if (toFix > 0)
+    parts.push_back(std::to_string(toFix) + " of 6 entries need a fix");
+  if (failed > 0)
+    parts.push_back(std::to_string(failed) + (failed == 1 ? " call" : " calls") + " failed");
+  if (report.calls == CallsState::ArchitectureMismatch || report.calls == CallsState::LoadFailed)
+    parts.push_back("TessarinTest cannot load " + report.fileName);
+  return joined(parts, "; ");
+}
+
+} // namespace
+
+std::string RenderText(const CheckReport &report) {
+  std::string text = "rotorcheck: " + (report.file.empty() ? report.fileName : report.file);
+  if (!report.foundHow.empty())
+    text += " (" + report.foundHow + ")";
+  text += "\n";
+  const int status = ExitStatus(report);
+  if (report.problem != FileProblem::None) {
+    text += report.problemMessage + "\n";
+  } else {
+    text += ArchitectureSentence(report) + ".\n";
+    for (const std::string &note : report.notes)
+      text += "Note: " + note + "\n";
+    text += "\n";
+    for (const EntryRow &entry : report.rows)
+      text += row(entry);
+    text += "\nCalls: " + report.callsNote + "\n";
+  }
+  return text + "Result: " + summary(report, status) + " (exit status " + std::to_string(status) +
+         ")\n";
+}

@@ -1,0 +1,167 @@
+#include "RotorCheck.h"
+
+#include "BoundedFile.h"
+#include "EntryCalls.h"
+#include "LibrarySearch.h"
+#include "PeExports.h"
+#include "WinText.h"
+
+#include <windows.h>
+
+namespace {
+
+constexpr std::uint16_t ProgramMachine =
+#if defined(__i386__)
+    0x14C;
+#elif defined(__x86_64__)
+    0x8664;
+#else
+#error "TessarinTest is built for x86 or x64"
+#endif
+
+std::wstring fullPath(const std::wstring &path) {
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0)
+    return path;
+  std::wstring full(size, L'\0');
+  full.resize(GetFullPathNameW(path.c_str(), size, full.data(), nullptr));
+  return full;
+}
+
+std::wstring fileNameOf(const std::wstring &path) {
+  const std::size_t separator = path.find_last_of(L"\\/");
+  return separator == std::wstring::npos ? path : path.substr(separator + 1);
+}
+
+bool namedRotorDll(const std::wstring &path) {
+  return CompareStringOrdinal(fileNameOf(path).c_str(), -1, L"rotor.dll", -1, TRUE) == CSTR_EQUAL;
+}
+
+std::string searchedFolders(const std::vector<SearchFolder> &folders) {
+  std::string text;
+  for (const SearchFolder &folder : folders)
+    text += "\n  " + ToUtf8(folder.folder) + " (" + folder.description + ")";
+  return text;
+}
+
+// Step 1: the file to check, given or found.
+bool locate(const CheckOptions &options, CheckReport &report, std::wstring &path) {
+  if (options.path) {
+    path = fullPath(*options.path);
+    report.foundHow = "given on the command line";
+  } else {
+    const std::vector<SearchFolder> folders = ProgramDllSearchFolders();
+    const std::optional<FoundLibrary> found = FindRotorLibrary(folders);
+    if (!found) {
+      report.problem = FileProblem::NotFound;
+      report.problemMessage =
+          "rotor.dll not found: TessarinTest looks in these folders, in this order (never in the "
+          "current directory):" +
+          searchedFolders(folders);
+      return false;
+    }
+    path = found->path;
+    report.foundHow = "found in " + found->description;
+  }
+  report.file = ToUtf8(path);
+  report.fileName = ToUtf8(fileNameOf(path));
+  return true;
+}
+
+// A file given by path may not be the one the program would load.
+void noteWhatTheProgramLoads(const std::wstring &path, CheckReport &report) {
+  const std::optional<FoundLibrary> found = FindRotorLibrary(ProgramDllSearchFolders());
+  if (!found)
+    report.notes.push_back("TessarinTest finds no rotor.dll at all yet: put it in the program's "
+                           "folder or in a folder on PATH");
+  else if (CompareStringOrdinal(found->path.c_str(), -1, path.c_str(), -1, TRUE) != CSTR_EQUAL)
+    report.notes.push_back("TessarinTest itself would load " + ToUtf8(found->path) + " (found in " +
+                           found->description + "), not this file");
+}
+
+// Step 2: the export table, read from the file without running any of it.
+bool readExports(const std::wstring &path, CheckReport &report, PeExportTable &exports) {
+  const BoundedFile file = ReadBoundedFile(std::filesystem::path(path), MaxPeFileSize);
+  switch (file.status) {
+  case BoundedFile::Status::Read:
+    break;
+  case BoundedFile::Status::Missing:
+    report.problem = FileProblem::NotFound;
+    report.problemMessage = report.fileName + " not found: " + file.error;
+    return false;
+  case BoundedFile::Status::Unreadable:
+    report.problem = FileProblem::Unreadable;
+    report.problemMessage = report.fileName + " is unreadable: " + file.error;
+    return false;
+  case BoundedFile::Status::TooLarge:
+    report.problem = FileProblem::NotValidPe;
+    report.problemMessage = report.fileName + " is not a valid PE file: " + file.error;
+    return false;
+  }
+  const PeReadResult image = ReadPeExports(file.bytes);
+  if (!image.valid) {
+    report.problem = FileProblem::NotValidPe;
+    report.problemMessage = report.fileName + " is not a valid PE file: " + image.error;
+    return false;
+  }
+  exports = image.exports;
+  return true;
+}
+
+// Step 3: the calls, when the program could make them.
+void callEntries(const CheckOptions &options, const std::wstring &path, CheckReport &report) {
+  if (report.libraryMachine != report.programMachine) {
+    report.calls = CallsState::ArchitectureMismatch;
+    report.callsNote = "not made: " + ArchitectureSentence(report);
+    return;
+  }
+  if (!options.call) {
+    report.calls = CallsState::NotRequested;
+    report.callsNote = "not made (--no-call)";
+    return;
+  }
+  if (!namedRotorDll(path)) {
+    report.calls = CallsState::NotNamedRotor;
+    report.callsNote = "not made: TessarinTest loads only a file named rotor.dll and would not "
+                       "load " +
+                       report.fileName +
+                       "; rename or copy it to rotor.dll to have its "
+                       "entries called";
+    return;
+  }
+  const LoadedLibrary library = LoadForCalls(path);
+  if (library.module == nullptr) {
+    report.calls = CallsState::LoadFailed;
+    report.callsNote = "not made: " + library.error;
+    return;
+  }
+  report.calls = CallsState::Made;
+  report.callsNote = SampleArguments;
+  for (EntryRow &row : report.rows) {
+    if (row.verdict.status == ExportStatus::Exact)
+      row.call = CallEntry(row.verdict.entry, library.module);
+    else
+      row.call.message = "the program would not find it";
+  }
+}
+
+} // namespace
+
+CheckReport RunCheck(const CheckOptions &options) {
+  CheckReport report;
+  report.fileName = "rotor.dll";
+  report.programMachine = ProgramMachine;
+  std::wstring path;
+  PeExportTable exports;
+  if (!locate(options, report, path) || !readExports(path, report, exports))
+    return report;
+  report.libraryMachine = exports.machineCode;
+  if (!exports.isDll)
+    report.notes.push_back(report.fileName + " is marked as a program, not a library (DLL)");
+  if (options.path)
+    noteWhatTheProgramLoads(path, report);
+  for (const RotorEntry &entry : RotorEntries)
+    report.rows.push_back({CheckEntry(entry, exports.names), {}});
+  callEntries(options, path, report);
+  return report;
+}

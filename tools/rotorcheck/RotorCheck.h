@@ -1,0 +1,14 @@
+#pragma once
+// One check of a rotor library: find it, read its export table from the
+// file, and (when it can be loaded) call its entries.
+#include "Report.h"
+
+#include <optional>
+#include <string>
+
+struct CheckOptions {
+  std::optional<std::wstring> path; // as given; otherwise found as the program finds it
+  bool call = true;                 // false with --no-call
+};
+
+CheckReport RunCheck(const CheckOptions &options);

@@ -1,0 +1,74 @@
+// rotorcheck [--json] [--no-call] [PATH]: tells a rotor library's author why
+// TessarinTest does not find an entry of their rotor.dll.
+#include "RotorCheck.h"
+#include "WinText.h"
+#include "conversions/FormatSettings.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+const char Usage[] =
+    "usage: rotorcheck [--json] [--no-call] [PATH]\n"
+    "  Checks the rotor library TessarinTest would load (or the file PATH): its\n"
+    "  architecture and the six entries Version, Multiply, getAzimuth, Add,\n"
+    "  ReturnTwoStrings and ANDER, and calls each entry found.\n"
+    "  --no-call  only read the file; do not load it or call anything\n"
+    "  --json     print the report as one JSON object\n"
+    "Exit status: 0 all well, 1 something to fix, 2 no file, unreadable or not a valid PE.\n";
+
+void write(DWORD stream, const std::string &utf8) {
+  const HANDLE handle = GetStdHandle(stream);
+  DWORD mode = 0, written = 0;
+  if (GetConsoleMode(handle, &mode)) {
+    const std::wstring wide = FromUtf8(utf8);
+    WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+  } else {
+    WriteFile(handle, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+  }
+}
+
+struct Arguments {
+  CheckOptions check;
+  bool json = false;
+  bool help = false;
+  std::string error;
+};
+
+Arguments parse(int argc, wchar_t **argv) {
+  Arguments arguments;
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring argument = argv[i];
+    if (argument == L"--json")
+      arguments.json = true;
+    else if (argument == L"--no-call")
+      arguments.check.call = false;
+    else if (argument == L"--help" || argument == L"-h" || argument == L"/?")
+      arguments.help = true;
+    else if (argument.starts_with(L"--") || arguments.check.path)
+      arguments.error = "rotorcheck: unexpected argument \"" + ToUtf8(argument) + "\"\n";
+    else
+      arguments.check.path = argument;
+  }
+  return arguments;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t **argv) {
+  const Arguments arguments = parse(argc, argv);
+  if (arguments.help) {
+    write(STD_OUTPUT_HANDLE, Usage);
+    return 0;
+  }
+  if (!arguments.error.empty()) {
+    write(STD_ERROR_HANDLE, arguments.error + Usage);
+    return 2;
+  }
+  ReadFormatSettingsFromLocale(); // results read as the window shows them
+  const CheckReport report = RunCheck(arguments.check);
+  write(STD_OUTPUT_HANDLE, arguments.json ? RenderJson(report) : RenderText(report));
+  return ExitStatus(report);
+}
