@@ -40,6 +40,13 @@ fi
     reg 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$logpixels"
     reg 'HKCU\Control Panel\International' /v sDecimal /d "$decimal"
     "$here/wineserver-wait.sh" || true
+    # Wine's own Tahoma and Marlett (package fonts-wine) are not seen by a new
+    # prefix unless they lie in its Fonts folder.
+    fonts="$WINEPREFIX/drive_c/windows/Fonts"
+    mkdir -p "$fonts"
+    for font in /usr/share/wine/fonts/*.ttf; do
+      [ -e "$font" ] && ln -sf "$font" "$fonts/"
+    done
     touch "$WINEPREFIX/.tt-ready"
   fi
 ) 9>"$root/.$name.lock"

@@ -65,15 +65,6 @@ fi
 export WINE_PREFIX_NAME="dpi$dpi" WINE_LOGPIXELS="$dpi"
 wine=("$PWD/cmake/wine-run.sh" --prefix-root "$PWD/$run_dir/wine")
 
-# A new prefix lacks Wine's own fonts (Tahoma, and Marlett for the title bar
-# buttons), which would fall back to wider system fonts: link them in.
-fonts="$run_dir/wine/$WINE_PREFIX_NAME/drive_c/windows/Fonts"
-if [ ! -e "$fonts/tahoma.ttf" ] && [ -d /usr/share/wine/fonts ]; then
-  (cd "$app" && "${wine[@]}" window_probe.exe >/dev/null 2>&1) || true # creates the prefix
-  mkdir -p "$fonts"
-  ln -sf /usr/share/wine/fonts/*.ttf "$fonts/"
-fi
-
 if [ "$built" = no ] && [ -z "$screenshot" ]; then
   cd "$app"
   exec "${wine[@]}" TessarinTest.exe

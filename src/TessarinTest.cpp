@@ -6,6 +6,17 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+
+// The run-time library's default terminate handler names the exception's type,
+// which links a 46 KB demangler into the program, for a message that a window
+// program cannot show anyway: end at once instead.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() {
+  std::abort();
+}
+} // namespace __gnu_cxx
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // Before anything could load a library: no rotor.dll from the current folder.
   RemoveCurrentDirectoryFromDllSearch();

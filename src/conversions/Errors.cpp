@@ -1,7 +1,6 @@
 #include "Errors.h"
 
 #include <cstdint>
-#include <cwchar>
 
 namespace {
 
@@ -16,9 +15,11 @@ std::string toAscii(const std::wstring &text) {
 // Addresses are shown as the platform writes pointers: upper-case hex, as
 // many digits as a pointer has.
 std::wstring hexAddress(const void *address) {
-  wchar_t text[2 * sizeof(void *) + 1];
-  std::swprintf(text, sizeof text / sizeof text[0], L"%0*llX", static_cast<int>(2 * sizeof(void *)),
-                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(address)));
+  static constexpr wchar_t hexDigits[] = L"0123456789ABCDEF";
+  auto bits = reinterpret_cast<std::uintptr_t>(address);
+  std::wstring text(2 * sizeof(void *), L'0');
+  for (auto digit = text.rbegin(); digit != text.rend(); ++digit, bits >>= 4)
+    *digit = hexDigits[bits & 0xF];
   return text;
 }
 

@@ -1,6 +1,7 @@
 #include "FloatToStr.h"
 
 #include "ExactDecimal.h"
+#include "IntToStr.h"
 
 #include <cmath>
 
@@ -53,7 +54,7 @@ std::wstring scientific(const std::string &digits, int power, wchar_t separator)
   std::wstring text = plain(digits, 1, separator) + L"E";
   if (power < 0)
     text += L"-";
-  return text + std::to_wstring(std::abs(power));
+  return text + IntToStr(std::abs(power));
 }
 
 } // namespace

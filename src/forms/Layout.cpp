@@ -1,5 +1,7 @@
 #include "Layout.h"
 
+#include "conversions/IntToStr.h"
+
 #include <map>
 #include <optional>
 
@@ -223,7 +225,7 @@ const LayoutRecord *LayoutDocument::FindControl(std::wstring_view wanted) const 
 }
 
 ELayoutError::ELayoutError(int line, const std::wstring &message)
-    : Exception(L"Layout line " + std::to_wstring(line) + L": " + message), line_(line) {}
+    : Exception(L"Layout line " + IntToStr(line) + L": " + message), line_(line) {}
 
 LayoutDocument ParseLayout(std::string_view utf8) {
   Parser parser;

@@ -1,5 +1,8 @@
 #include "LayoutValue.h"
 
+#include "conversions/Errors.h"
+#include "conversions/StrToFloat.h"
+
 #include <cstdlib>
 #include <cwchar>
 #include <stdexcept>
@@ -30,11 +33,12 @@ int LayoutValue::AsInt() const {
 double LayoutValue::AsDouble() const {
   if (quoted || text.empty())
     wrongKind(text, "a number");
-  wchar_t *end = nullptr;
-  const double value = std::wcstod(text.c_str(), &end);
-  if (*end != L'\0')
+  try {
+    // Layouts are written with a "." whatever the user's locale says.
+    return StrToDouble(text, TFormatSettings{L'.'});
+  } catch (const Exception &) {
     wrongKind(text, "a number");
-  return value;
+  }
 }
 
 bool LayoutValue::AsBool() const {

@@ -1,6 +1,9 @@
 #include "NumberEntry.h"
 
-#include <charconv>
+#include "conversions/Errors.h"
+#include "conversions/StrToFloat.h"
+
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -40,20 +43,13 @@ std::optional<double> ParseEntry(std::wstring_view text, wchar_t decimalSeparato
   const std::wstring_view entry = TrimBlanks(text);
   if (!IsEntryPrefix(entry, decimalSeparator))
     return std::nullopt;
-  std::string ascii;
-  bool hasDigit = false;
-  for (wchar_t c : entry) {
-    hasDigit = hasDigit || IsDigit(c);
-    if (c != L'+')
-      ascii += c == decimalSeparator ? '.' : static_cast<char>(c);
+  if (std::none_of(entry.begin(), entry.end(), IsDigit))
+    return std::nullopt;
+  try {
+    return StrToDouble(std::wstring(entry), TFormatSettings{decimalSeparator});
+  } catch (const Exception &) { // not a number, or beyond the range of a double
+    return std::nullopt;
   }
-  if (!hasDigit)
-    return std::nullopt;
-  double value = 0;
-  const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-  if (error != std::errc() || end != ascii.data() + ascii.size())
-    return std::nullopt;
-  return value;
 }
 
 int RoundHalfEven(double value) {

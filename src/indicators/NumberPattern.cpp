@@ -1,7 +1,8 @@
 #include "NumberPattern.h"
 
+#include "conversions/FloatToStr.h"
+
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -16,19 +17,26 @@ struct DecimalDigits {
   int pointPosition = 0;
 };
 
+// The digits the program shows for a value (FloatToStr's 15 significant
+// digits), so a typed 0.15 rounds as written, not as stored (0.1499999...).
 DecimalDigits ShortestDigits(double magnitude) {
   DecimalDigits result;
   if (magnitude == 0)
     return result;
-  char text[40];
-  const auto written =
-      std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific);
-  const std::string_view scientific(text, static_cast<size_t>(written.ptr - text));
-  const size_t exponentAt = scientific.find('e');
-  for (char c : scientific.substr(0, exponentAt))
-    if (c != '.')
-      result.digits += c;
-  result.pointPosition = std::atoi(std::string(scientific.substr(exponentAt + 1)).c_str()) + 1;
+  const std::wstring text = FloatToStr(magnitude, TFormatSettings{L'.'});
+  const size_t exponentAt = text.find(L'E');
+  const std::wstring mantissa = text.substr(0, exponentAt);
+  const int exponent =
+      exponentAt == std::wstring::npos ? 0 : std::stoi(text.substr(exponentAt + 1));
+  const size_t point = mantissa.find(L'.');
+  result.pointPosition =
+      static_cast<int>(point == std::wstring::npos ? mantissa.size() : point) + exponent;
+  for (wchar_t c : mantissa)
+    if (c != L'.')
+      result.digits += static_cast<char>(c);
+  const size_t firstNonZero = result.digits.find_first_not_of('0');
+  result.digits.erase(0, firstNonZero);
+  result.pointPosition -= static_cast<int>(firstNonZero);
   while (!result.digits.empty() && result.digits.back() == '0')
     result.digits.pop_back();
   return result;

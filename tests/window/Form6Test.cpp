@@ -406,12 +406,21 @@ TEST_F(Form6Window, TabAndShiftTabFollowTheStoredOrderThroughThePanels) {
   }
 }
 
-// Reads what the screen shows at a point of a window's client area.
-COLORREF shownColor(HWND window, POINT point) {
+// Reads what the screen shows at a point of a window's client area. On a busy
+// machine the display may lag behind the paint: wait, within a bound, for
+// the expected colour before reporting what is there.
+COLORREF shownColor(HWND window, POINT point, COLORREF expected) {
   ClientToScreen(window, &point);
-  HDC screen = GetDC(nullptr);
-  const COLORREF color = GetPixel(screen, point.x, point.y);
-  ReleaseDC(nullptr, screen);
+  COLORREF color = CLR_INVALID;
+  for (int attempt = 0; attempt < 100 && color != expected; ++attempt) {
+    if (attempt > 0) {
+      PumpMessages();
+      Sleep(50);
+    }
+    HDC screen = GetDC(nullptr);
+    color = GetPixel(screen, point.x, point.y);
+    ReleaseDC(nullptr, screen);
+  }
   return color;
 }
 
@@ -419,7 +428,8 @@ TEST_F(Form6Window, PaintsTheWindowInTheButtonFaceColourAndThePanelsInMoneyGreen
   RedrawWindow(form->Handle(), nullptr, nullptr,
                RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   const int dpi = form->Dpi();
-  EXPECT_EQ(shownColor(form->Handle(), POINT{Scale(10, dpi), Scale(200, dpi)}),
+  EXPECT_EQ(shownColor(form->Handle(), POINT{Scale(10, dpi), Scale(200, dpi)},
+                       GetSysColor(COLOR_BTNFACE)),
             GetSysColor(COLOR_BTNFACE));
   // A free spot inside each panel, away from its edge and its controls.
   const std::pair<TPanel *, POINT> spots[] = {{form->Panel1, {150, 75}},
@@ -427,7 +437,8 @@ TEST_F(Form6Window, PaintsTheWindowInTheButtonFaceColourAndThePanelsInMoneyGreen
                                               {form->Panel3, {100, 50}},
                                               {form->Panel4, {100, 70}}};
   for (const auto &[panel, spot] : spots)
-    EXPECT_EQ(shownColor(panel->Handle(), POINT{Scale(spot.x, dpi), Scale(spot.y, dpi)}),
+    EXPECT_EQ(shownColor(panel->Handle(), POINT{Scale(spot.x, dpi), Scale(spot.y, dpi)},
+                         RGB(192, 220, 192)),
               RGB(192, 220, 192))
         << testing::PrintToString(panel->Name);
 }

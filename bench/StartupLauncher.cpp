@@ -1,0 +1,143 @@
+// Starts a program and its floor (a bare one-window program) in turn, RUNS
+// times each after one unmeasured warm-up start, and prints the medians of
+//   - the time from CreateProcess to the program's top-level window being
+//     visible and the program idle (WaitForInputIdle, then a message round
+//     trip so everything before it has been handled), and
+//   - the program's working set at that moment.
+//   bench_launcher RUNS PROGRAM.exe FLOOR.exe
+#include "Report.h"
+
+#include <windows.h>
+
+#include <psapi.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <optional>
+#include <string>
+
+namespace {
+
+struct StartSample {
+  double milliseconds = 0;
+  double workingSetKiB = 0;
+};
+
+double Now() {
+  static const LONGLONG frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f.QuadPart;
+  }();
+  LARGE_INTEGER counter;
+  QueryPerformanceCounter(&counter);
+  return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency);
+}
+
+struct WindowSearch {
+  DWORD process;
+  HWND found;
+};
+
+BOOL CALLBACK MatchShownTopLevel(HWND window, LPARAM context) {
+  auto *search = reinterpret_cast<WindowSearch *>(context);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == search->process && IsWindowVisible(window) &&
+      GetWindow(window, GW_OWNER) == nullptr) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND ShownTopLevelWindowOf(DWORD process) {
+  WindowSearch search{process, nullptr};
+  EnumWindows(MatchShownTopLevel, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Closes what we started: its window first, as the close box does.
+void EndStarted(const PROCESS_INFORMATION &started, HWND window) {
+  if (window != nullptr)
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(started.hProcess, 10000) != WAIT_OBJECT_0)
+    TerminateProcess(started.hProcess, 1);
+  CloseHandle(started.hThread);
+  CloseHandle(started.hProcess);
+}
+
+std::wstring FullPath(const wchar_t *path) {
+  wchar_t full[MAX_PATH];
+  const DWORD length = GetFullPathNameW(path, MAX_PATH, full, nullptr);
+  return length > 0 && length < MAX_PATH ? std::wstring(full, length) : std::wstring(path);
+}
+
+std::optional<StartSample> StartOnce(const std::wstring &exe) {
+  // Started in its own folder, as from a shortcut.
+  const std::wstring folder = exe.substr(0, exe.find_last_of(L"\\/"));
+  std::wstring commandLine = L"\"" + exe + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  const double start = Now();
+  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      folder.c_str(), &startup, &started)) {
+    std::fwprintf(stderr, L"cannot start %ls (error %lu)\n", exe.c_str(), GetLastError());
+    return std::nullopt;
+  }
+  const double deadline = start + 30000;
+  HWND window = nullptr;
+  while (Now() < deadline) {
+    WaitForInputIdle(started.hProcess, 1000);
+    if ((window = ShownTopLevelWindowOf(started.dwProcessId)) != nullptr)
+      break;
+    Sleep(1);
+  }
+  if (window != nullptr) {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+  }
+  const double shown = Now();
+  PROCESS_MEMORY_COUNTERS memory{};
+  memory.cb = sizeof memory;
+  GetProcessMemoryInfo(started.hProcess, &memory, sizeof memory);
+  EndStarted(started, window);
+  if (window == nullptr) {
+    std::fwprintf(stderr, L"%ls showed no window\n", exe.c_str());
+    return std::nullopt;
+  }
+  return StartSample{shown - start, static_cast<double>(memory.WorkingSetSize) / 1024};
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t **argv) {
+  if (argc != 4) {
+    std::fputs("usage: bench_launcher RUNS PROGRAM.exe FLOOR.exe\n", stderr);
+    return 1;
+  }
+  const int runs = static_cast<int>(std::wcstol(argv[1], nullptr, 10));
+  const std::wstring program = FullPath(argv[2]), floor = FullPath(argv[3]);
+  // The first start of each reads its files from disk; later ones don't.
+  if (!StartOnce(program) || !StartOnce(floor))
+    return 2;
+  std::vector<double> programTimes, floorTimes, programSets, floorSets;
+  for (int run = 1; run <= runs; ++run) {
+    // Taking turns spreads the machine's changing load over both.
+    const auto a = StartOnce(program);
+    const auto b = StartOnce(floor);
+    if (!a || !b)
+      return 2;
+    programTimes.push_back(a->milliseconds);
+    floorTimes.push_back(b->milliseconds);
+    programSets.push_back(a->workingSetKiB);
+    floorSets.push_back(b->workingSetKiB);
+    std::fprintf(stderr, "start-up run %d: program %.1f ms, %.0f KiB; floor %.1f ms, %.0f KiB\n",
+                 run, a->milliseconds, a->workingSetKiB, b->milliseconds, b->workingSetKiB);
+  }
+  PrintRow("Start-up to window shown and idle (x86_64, Wine)", programTimes, floorTimes,
+           "%.1f ms", 1.2);
+  PrintRow("Working set after start-up (x86_64, Wine)", programSets, floorSets, "%.0f KiB", 1.5);
+  return 0;
+}

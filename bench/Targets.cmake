@@ -1,0 +1,30 @@
+# The benchmark programs, read by the root of the trees bench/run.sh makes
+# (see Include.cmake), never by the product or test builds.
+set(bench_dir ${TT_BENCH_DIR})
+
+# The floor of the start-up and size figures: one empty window. Test builds
+# get the same target from tests/window.
+if(NOT TARGET bare_window)
+  add_executable(bare_window WIN32 ${bench_dir}/bare_window.cpp)
+  tt_warnings(bare_window)
+  target_link_options(bare_window PRIVATE -municode)
+endif()
+
+# The programs that measure run under 64-bit Wine only.
+if(TT_ARCH STREQUAL "x86_64")
+  add_executable(bench_launcher ${bench_dir}/StartupLauncher.cpp)
+  tt_warnings(bench_launcher)
+  target_link_libraries(bench_launcher PRIVATE psapi user32)
+  target_link_options(bench_launcher PRIVATE -municode)
+
+  # Carries the program's manifest, so its controls are the program's.
+  set(bench_manifest_rc ${CMAKE_BINARY_DIR}/bench/bench-manifest.rc)
+  file(CONFIGURE OUTPUT ${bench_manifest_rc}
+    CONTENT "1 24 \"${PROJECT_SOURCE_DIR}/src/TessarinTest.manifest\"\n")
+  add_executable(bench_clicks ${bench_dir}/ClickBench.cpp ${bench_dir}/BareClickWindow.cpp
+    ${bench_manifest_rc})
+  tt_warnings(bench_clicks)
+  target_link_libraries(bench_clicks PRIVATE TForm6)
+  target_link_options(bench_clicks PRIVATE -municode)
+  add_dependencies(bench_clicks sample_rotor)
+endif()

@@ -1,0 +1,136 @@
+#include "BoxReading.h"
+
+#include "WindowTestSupport.h"
+
+namespace {
+
+struct BoxSearch {
+  DWORD process;
+  HWND found;
+};
+
+BOOL CALLBACK findBox(HWND window, LPARAM context) {
+  auto *search = reinterpret_cast<BoxSearch *>(context);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == search->process && IsWindowVisible(window) && ClassOf(window) == L"#32770") {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK readChild(HWND child, LPARAM context) {
+  auto *box = reinterpret_cast<SeenBox *>(context);
+  if (!IsWindowVisible(child))
+    return TRUE;
+  const std::wstring kind = ClassOf(child);
+  if (kind == L"Button") {
+    box->buttons.push_back(WindowText(child));
+  } else if (kind == L"Static") {
+    if ((GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+      DWORD_PTR icon = 0;
+      if (SendMessageTimeoutW(child, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, 5000, &icon) && icon)
+        box->icon = reinterpret_cast<HICON>(icon);
+    } else if (!WindowText(child).empty()) {
+      box->texts.push_back(WindowText(child));
+    }
+  }
+  return TRUE;
+}
+
+HWND okButton(HWND box) {
+  if (HWND ok = GetDlgItem(box, IDOK))
+    return ok;
+  for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT))
+    if (ClassOf(child) == L"Button" && IsWindowVisible(child))
+      return child;
+  return nullptr;
+}
+
+bool waitGone(HWND box, DWORD timeoutMs) {
+  const ULONGLONG end = GetTickCount64() + timeoutMs;
+  while (IsWindow(box) && IsWindowVisible(box)) {
+    if (GetTickCount64() >= end)
+      return false;
+    Sleep(5);
+  }
+  return true;
+}
+
+} // namespace
+
+HWND FindMessageBox(DWORD processId) {
+  BoxSearch search{processId, nullptr};
+  EnumWindows(findBox, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND WaitForMessageBox(DWORD processId, DWORD timeoutMs) {
+  const ULONGLONG end = GetTickCount64() + timeoutMs;
+  for (;;) {
+    if (HWND box = FindMessageBox(processId))
+      return box;
+    if (GetTickCount64() >= end)
+      return nullptr;
+    Sleep(5);
+  }
+}
+
+SeenBox ReadMessageBox(HWND box) {
+  // A box is shown once its dialog procedure has filled it; the round trip
+  // makes sure its thread has finished that.
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(box, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+  SeenBox seen;
+  seen.title = WindowText(box);
+  EnumChildWindows(box, readChild, reinterpret_cast<LPARAM>(&seen));
+  DWORD_PTR defId = 0;
+  if (SendMessageTimeoutW(box, DM_GETDEFID, 0, 0, SMTO_ABORTIFHUNG, 5000, &defId) &&
+      HIWORD(defId) == DC_HASDEFID)
+    seen.defaultButtonId = LOWORD(defId);
+  return seen;
+}
+
+bool PressOk(HWND box) {
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+               reinterpret_cast<LPARAM>(okButton(box)));
+  return waitGone(box, 10000);
+}
+
+BoxCatcher::BoxCatcher() {
+  stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  thread_ = CreateThread(nullptr, 0, &BoxCatcher::run, this, 0, nullptr);
+}
+
+BoxCatcher::~BoxCatcher() {
+  Stop();
+  CloseHandle(stop_);
+}
+
+std::vector<SeenBox> BoxCatcher::Stop() {
+  if (thread_ != nullptr) {
+    SetEvent(stop_);
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+    thread_ = nullptr;
+  }
+  return seen_;
+}
+
+DWORD WINAPI BoxCatcher::run(void *self) {
+  static_cast<BoxCatcher *>(self)->watch();
+  return 0;
+}
+
+void BoxCatcher::watch() {
+  const DWORD process = GetCurrentProcessId();
+  while (WaitForSingleObject(stop_, 5) == WAIT_TIMEOUT) {
+    HWND box = FindMessageBox(process);
+    if (box == nullptr)
+      continue;
+    seen_.push_back(ReadMessageBox(box));
+    PressOk(box);
+  }
+}

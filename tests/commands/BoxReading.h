@@ -1,0 +1,51 @@
+#pragma once
+// Message boxes of a program, read from the real windows: finding one, taking
+// down what it shows and pressing its OK button. Works across processes, so
+// the end-to-end tests use it on the running program too.
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// What one message box showed while it was open.
+struct SeenBox {
+  std::wstring title;
+  std::vector<std::wstring> texts;   // its static texts
+  std::vector<std::wstring> buttons; // its button captions
+  HICON icon = nullptr;              // the icon it shows, if any
+  int defaultButtonId = 0;
+};
+
+// The visible message box (#32770) of a process, if one is open.
+HWND FindMessageBox(DWORD processId);
+
+// Waits up to timeoutMs for a message box of the process.
+HWND WaitForMessageBox(DWORD processId, DWORD timeoutMs);
+
+// Reads what the box shows.
+SeenBox ReadMessageBox(HWND box);
+
+// Presses OK and waits (bounded) until the box is gone; false if it stays.
+bool PressOk(HWND box);
+
+// For its lifetime, watches for message boxes of this process on a thread of
+// its own, reads each one and presses OK, so that a click whose handler opens
+// boxes returns. Stop() ends the watch and tells what came up.
+class BoxCatcher {
+public:
+  BoxCatcher();
+  ~BoxCatcher();
+  BoxCatcher(const BoxCatcher &) = delete;
+  BoxCatcher &operator=(const BoxCatcher &) = delete;
+
+  std::vector<SeenBox> Stop();
+
+private:
+  static DWORD WINAPI run(void *self);
+  void watch();
+
+  HANDLE stop_ = nullptr;
+  HANDLE thread_ = nullptr;
+  std::vector<SeenBox> seen_;
+};

@@ -1,0 +1,57 @@
+// Faults inside the library's entries reach the default error report; the
+// program, the window and the same library go on working afterwards.
+#include "CommandWindow.h"
+#include "RotorFixture.h"
+
+#include <functional>
+
+namespace {
+
+using LibraryFaults = CommandWindow;
+
+TEST_F(LibraryFaults, AreReportedAndTheSameLibraryWorksOnAfterEach) {
+  // cmd_faults: Version reads address 0, ReturnTwoStrings writes read-only
+  // data, Add divides (a / b), Multiply multiplies.
+  ScopedRotorFixture library(L"cmd_faults");
+  const std::wstring violation =
+      L"Access violation at address [0-9A-F]{16} in module 'rotor\\.dll'\\. ";
+  struct Fault {
+    const char *name;
+    std::function<void()> prepare;
+    TButton *button;
+    std::wstring report; // a pattern
+  };
+  const Fault faults[] = {
+      {"null read", [] {}, form->btnVersion, violation + L"Read of address 0{16}\\."},
+      {"write to read-only data", [] {}, form->btnReturnTwoStrings,
+       violation + L"Write of address [0-9A-F]{16}\\."},
+      {"division by zero", [this] { EnterOperands(L"1", L"0"); }, form->btnAddDouble,
+       L"Floating point division by zero\\."},
+      {"zero by zero", [this] { EnterOperands(L"0", L"0"); }, form->btnAddDouble,
+       L"Invalid floating point operation\\."},
+      {"overflow", [this] { EnterOperands(L"1e308", L"10"); }, form->btnMultiplyDoubles,
+       L"Floating point overflow\\."},
+  };
+  for (const Fault &fault : faults) {
+    SCOPED_TRACE(fault.name);
+    form->ebResult->SetText(L"kept");
+    fault.prepare();
+    ExpectErrorBoxMatching(ClickForBox(fault.button), fault.report);
+    // Nothing the failed entry should have filled was touched.
+    EXPECT_EQ(form->ebResult->Text(), L"kept");
+    EXPECT_EQ(form->lblString1->Caption(), L"String1");
+    EXPECT_EQ(form->lblString2->Caption(), L"String2");
+    EXPECT_TRUE(IsWindowEnabled(form->Handle()));
+
+    // A working entry of the same library, then the working case of the
+    // entry that divides, with ebA as the dividend.
+    ClickQuietly(form->btnGetAzimuth);
+    EXPECT_EQ(form->lblGetAzimuth->Caption(), L"90");
+    form->lblGetAzimuth->SetCaption(L"lblGetAzimuth");
+    EnterOperands(L"6", L"3");
+    ClickQuietly(form->btnAddDouble);
+    EXPECT_EQ(form->ebResult->Text(), L"2");
+  }
+}
+
+} // namespace

@@ -1,0 +1,172 @@
+// The built program in a process of its own, used from outside as a user
+// uses it: its buttons and LEDs clicked, its texts and boxes read, and its
+// window closed at the end.
+#include "BoxReading.h"
+#include "RunningProgram.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr DWORD StepTimeoutMs = 15000;
+
+// The program's window and the controls a user works with, found by their
+// class and the text they start with.
+struct ProgramWindow {
+  explicit ProgramWindow(HWND form) : form(form) {}
+
+  HWND find(const wchar_t *className, const wchar_t *text) const {
+    HWND found = FindDescendant(form, className, text);
+    EXPECT_NE(found, nullptr) << testing::PrintToString(std::wstring(text));
+    return found;
+  }
+  // The edit inside a number box of the given class.
+  HWND findNumberEdit(const wchar_t *boxClass, const wchar_t *text) const {
+    HWND found = FindDescendantIn(form, boxClass, L"Edit", text);
+    EXPECT_NE(found, nullptr) << testing::PrintToString(std::wstring(text));
+    return found;
+  }
+
+  HWND form;
+  HWND btnVersion = find(L"Button", L"btnVersion");
+  HWND btnAddDouble = find(L"Button", L"Add Doubles");
+  HWND btnMultiplyDoubles = find(L"Button", L" Multiply Doubles");
+  HWND btnReturnTwoStrings = find(L"Button", L"Return Two Strings");
+  HWND btnAND = find(L"Button", L"btnAND");
+  HWND btnGetAzimuth = find(L"Button", L" Get Azimuth");
+  HWND AddIntegers = find(L"Button", L"Add Integers");
+  HWND ebA = find(L"Edit", L"123.456");
+  HWND ebB = find(L"Edit", L"456.789");
+  HWND ebResult = find(L"Edit", L" ");
+  HWND lblString1 = find(L"Static", L"String1");
+  HWND lblString2 = find(L"Static", L"String2");
+  HWND lblGetAzimuth = find(L"Static", L"lblGetAzimuth");
+  HWND ledA = find(L"TAbLED", L"LED A");
+  HWND ledB = find(L"TAbLED", L"LED B");
+  HWND ledResult = find(L"TAbLED", L"Led Result");
+  HWND neResult = findNumberEdit(L"TAbNumEdit", L"0");
+};
+
+// Whether an LED's lamp shows on: the middle of the disc at its left edge is lime.
+bool lampOn(HWND led) {
+  RECT client;
+  GetClientRect(led, &client);
+  const int size = MulDiv(13, static_cast<int>(GetDpiForWindow(led)), 96);
+  return ShownColor(led, POINT{size / 2, (client.bottom - size) / 2 + size / 2}) == RGB(0, 255, 0);
+}
+
+// Waits until the window shows the text; fails with what it shows instead.
+void expectTextSoon(HWND window, const std::wstring &text) {
+  if (!WaitUntil([&] { return TextOf(window) == text; }, StepTimeoutMs))
+    ADD_FAILURE() << "shows " << testing::PrintToString(TextOf(window)) << ", not "
+                  << testing::PrintToString(text);
+}
+
+// Clicks a button and takes down the one box it opens, pressing OK.
+std::optional<SeenBox> clickForBox(const RunningProgram &program, HWND button) {
+  PostMessageW(button, BM_CLICK, 0, 0);
+  HWND box = WaitForMessageBox(program.Id(), StepTimeoutMs);
+  if (box == nullptr)
+    return std::nullopt;
+  SeenBox seen = ReadMessageBox(box);
+  EXPECT_TRUE(PressOk(box)) << "the box stays open";
+  return seen;
+}
+
+void expectBox(const std::optional<SeenBox> &box, const std::wstring &text, bool errorIcon) {
+  ASSERT_TRUE(box.has_value()) << "no box for " << testing::PrintToString(text);
+  EXPECT_EQ(box->title, L"Tessarintest"); // from the executable's name
+  EXPECT_EQ(box->texts, std::vector<std::wstring>{text});
+  EXPECT_EQ(box->icon != nullptr, errorIcon);
+  EXPECT_EQ(box->buttons, std::vector<std::wstring>{L"OK"});
+}
+
+void closeAndExpectExitCodeZero(const RunningProgram &program, HWND form) {
+  PostMessageW(form, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitForExit(StepTimeoutMs), std::optional<DWORD>(0));
+}
+
+TEST(ProgramUse, EveryCommandWorksAndTheProgramEndsWithExitCodeZero) {
+  ProgramFolder folder("every-command", L"cmd_rotor");
+  RunningProgram program(folder);
+  ASSERT_TRUE(program.Started());
+  HWND form = program.WaitForMainWindow(30000);
+  ASSERT_NE(form, nullptr) << "no Form6 window";
+  const ProgramWindow window(form);
+  ASSERT_FALSE(testing::Test::HasFailure()) << "a control is missing";
+
+  {
+    SCOPED_TRACE("Version");
+    expectBox(clickForBox(program, window.btnVersion), L"Version: Cmd rotor 7.3 and numChar = 73",
+              false);
+  }
+  {
+    SCOPED_TRACE("Add Doubles and Multiply Doubles with the start values");
+    PostMessageW(window.btnAddDouble, BM_CLICK, 0, 0);
+    expectTextSoon(window.ebResult, L"580.245");
+    PostMessageW(window.btnMultiplyDoubles, BM_CLICK, 0, 0);
+    expectTextSoon(window.ebResult, L"56393.342784");
+  }
+  {
+    SCOPED_TRACE("a bad number, then a good one");
+    SetTextOf(window.ebA, L"abc");
+    expectBox(clickForBox(program, window.btnAddDouble),
+              L"'abc' is not a valid floating point value.", true);
+    EXPECT_EQ(TextOf(window.ebResult), L"56393.342784");
+    SetTextOf(window.ebA, L"2");
+    SetTextOf(window.ebB, L"3");
+    PostMessageW(window.btnAddDouble, BM_CLICK, 0, 0);
+    expectTextSoon(window.ebResult, L"5");
+  }
+  {
+    SCOPED_TRACE("Return Two Strings");
+    PostMessageW(window.btnReturnTwoStrings, BM_CLICK, 0, 0);
+    expectTextSoon(window.lblString1, L"String1: clockwise");
+    expectTextSoon(window.lblString2, L"String2: counter-clockwise");
+  }
+  {
+    SCOPED_TRACE("LED A, LED B, then AND");
+    ASSERT_FALSE(lampOn(window.ledA) || lampOn(window.ledB) || lampOn(window.ledResult));
+    PostClickAtCentre(window.ledA);
+    EXPECT_TRUE(WaitUntil([&] { return lampOn(window.ledA); }, StepTimeoutMs)) << "LED A";
+    PostMessageW(window.btnAND, BM_CLICK, 0, 0);
+    PostClickAtCentre(window.ledB);
+    EXPECT_TRUE(WaitUntil([&] { return lampOn(window.ledB); }, StepTimeoutMs)) << "LED B";
+    // The click on LED B came after the first AND: the result stayed off then.
+    EXPECT_FALSE(lampOn(window.ledResult));
+    PostMessageW(window.btnAND, BM_CLICK, 0, 0);
+    EXPECT_TRUE(WaitUntil([&] { return lampOn(window.ledResult); }, StepTimeoutMs)) << "Led Result";
+  }
+  {
+    SCOPED_TRACE("Get Azimuth");
+    PostMessageW(window.btnGetAzimuth, BM_CLICK, 0, 0);
+    expectTextSoon(window.lblGetAzimuth, L"271");
+  }
+  {
+    SCOPED_TRACE("Add Integers");
+    PostMessageW(window.AddIntegers, BM_CLICK, 0, 0);
+    expectTextSoon(window.neResult, L"24");
+  }
+  closeAndExpectExitCodeZero(program, form);
+}
+
+TEST(ProgramUse, WithoutALibraryTheCommandsShowTheirNeutralResults) {
+  ProgramFolder folder("no-library", L"");
+  RunningProgram program(folder);
+  ASSERT_TRUE(program.Started());
+  HWND form = program.WaitForMainWindow(30000);
+  ASSERT_NE(form, nullptr) << "no Form6 window";
+  const ProgramWindow window(form);
+  ASSERT_FALSE(testing::Test::HasFailure()) << "a control is missing";
+
+  expectBox(clickForBox(program, window.btnVersion), L"Failure", false);
+  PostMessageW(window.btnAddDouble, BM_CLICK, 0, 0);
+  expectTextSoon(window.ebResult, L"0");
+  PostMessageW(window.btnReturnTwoStrings, BM_CLICK, 0, 0);
+  expectTextSoon(window.lblString1, L"String1: ");
+  PostMessageW(window.btnGetAzimuth, BM_CLICK, 0, 0);
+  expectTextSoon(window.lblGetAzimuth, L"0");
+  closeAndExpectExitCodeZero(program, form);
+}
+
+} // namespace

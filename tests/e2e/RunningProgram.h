@@ -1,0 +1,67 @@
+#pragma once
+// The built program, started as a process of its own from a fresh folder that
+// holds a copy of it and, if asked, a rotor.dll, and seen from outside the
+// way a user sees it: its window, its controls by their text and class, and
+// the texts they show.
+#include <windows.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+// A fresh folder under the build tree with TessarinTest.exe (and a fixture's
+// rotor.dll beside it, unless fixture is empty); removed at the end.
+class ProgramFolder {
+public:
+  ProgramFolder(const std::string &name, const std::wstring &fixture);
+  ~ProgramFolder();
+  ProgramFolder(const ProgramFolder &) = delete;
+  ProgramFolder &operator=(const ProgramFolder &) = delete;
+
+  std::filesystem::path Exe() const { return folder_ / "TessarinTest.exe"; }
+  const std::filesystem::path &Folder() const { return folder_; }
+
+private:
+  std::filesystem::path folder_;
+};
+
+// One run of the program; ended by force if it still runs at the end.
+class RunningProgram {
+public:
+  explicit RunningProgram(const ProgramFolder &folder);
+  ~RunningProgram();
+  RunningProgram(const RunningProgram &) = delete;
+  RunningProgram &operator=(const RunningProgram &) = delete;
+
+  bool Started() const { return started_; }
+  DWORD Id() const { return info_.dwProcessId; }
+  // The shown top-level "Form6" window once the program waits for input.
+  HWND WaitForMainWindow(DWORD timeoutMs) const;
+  // The exit code once it has ended within the time, else nothing.
+  std::optional<DWORD> WaitForExit(DWORD timeoutMs) const;
+
+private:
+  PROCESS_INFORMATION info_{};
+  bool started_ = false;
+};
+
+// The first descendant of window with this class and text, or nullptr.
+HWND FindDescendant(HWND window, const std::wstring &className, const std::wstring &text);
+// The same, among the descendants of a parent of class parentClass.
+HWND FindDescendantIn(HWND window, const std::wstring &parentClass, const std::wstring &className,
+                      const std::wstring &text);
+
+// The text of a window of any process (asked with WM_GETTEXT).
+std::wstring TextOf(HWND window);
+// Types text into a window of any process (WM_SETTEXT).
+void SetTextOf(HWND window, const std::wstring &text);
+
+// A left click at the centre of the window, posted as the mouse would.
+void PostClickAtCentre(HWND window);
+
+// The colour shown on the screen at a point of the window's client area.
+COLORREF ShownColor(HWND window, POINT point);
+
+// Polls until done() holds, at most timeoutMs; returns whether it did.
+bool WaitUntil(const std::function<bool()> &done, DWORD timeoutMs);

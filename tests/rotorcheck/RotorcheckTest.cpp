@@ -1,0 +1,290 @@
+// rotorcheck.exe run on the fixture libraries, as their authors would run it.
+#include "RotorFixture.h"
+#include "RunRotorcheck.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path fixtureLibrary(const wchar_t *name) {
+  return fs::path(FixtureDirectory(name)) / L"rotor.dll";
+}
+
+std::string jsonEscaped(const std::string &path) {
+  std::string escaped;
+  for (char c : path)
+    escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return escaped;
+}
+
+bool contains(const std::string &text, const std::string &part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The JSON of one entry begins like this.
+std::string entryStatus(const char *entry, const char *wrapper, const char *status) {
+  return std::string("{\"entry\":\"") + entry + "\",\"wrapper\":\"" + wrapper + "\",\"status\":\"" +
+         status + "\"";
+}
+
+struct FixtureCase {
+  const wchar_t *fixture;
+  int exitStatus;
+  std::vector<std::string> says;
+  std::vector<std::string> neverSays = {};
+};
+
+const FixtureCase FixtureCases[] = {
+    {L"rc_exact",
+     0,
+     {entryStatus("Version", "Version", "exact"), entryStatus("Multiply", "Multiply", "exact"),
+      entryStatus("getAzimuth", "getAzimuth", "exact"), entryStatus("Add", "AddDouble", "exact"),
+      entryStatus("ReturnTwoStrings", "ReturnTwoStrings", "exact"),
+      entryStatus("ANDER", "ANDER", "exact"), "\"calls\":\"made\"",
+      "\"message box\":\"Version: check rotor 2.5 and numChar = 25\"",
+      "\"expression\":\"Multiply(123.456, 456.789)\",\"shows\":{\"ebResult\":\"56393.342784\"}",
+      "\"shows\":{\"lblGetAzimuth\":\"271\"}",
+      "\"expression\":\"AddDouble(123.456, 456.789)\",\"shows\":{\"ebResult\":\"580.245\"}",
+      "{\"lblString1\":\"String1: clockwise\",\"lblString2\":\"String2: counter-clockwise\"}",
+      "\"shows\":{\"ledResult\":\"on\"}", "\"architecture_matches\":true"},
+     {"\"fix\":\""}},
+    {L"rc_decorated",
+     1,
+     {entryStatus("Version", "Version", "decorated"),
+      entryStatus("Multiply", "Multiply", "decorated"),
+      entryStatus("getAzimuth", "getAzimuth", "decorated"),
+      entryStatus("Add", "AddDouble", "decorated"),
+      entryStatus("ReturnTwoStrings", "ReturnTwoStrings", "decorated"),
+      entryStatus("ANDER", "ANDER", "decorated"), "\"exported_as\":[\"Add@16\"]",
+      "export it undecorated: add `Add=Add@16` to the .def file", "`getAzimuth=getAzimuth@0`",
+      "\"reason\":\"the program would not find it\""},
+     {"\"outcome\":\"returned\"", "check its arguments"}},
+    {L"rc_wrongcase",
+     1,
+     {entryStatus("Version", "Version", "exact"),
+      entryStatus("getAzimuth", "getAzimuth", "other_case"),
+      entryStatus("Add", "AddDouble", "other_case"), entryStatus("ANDER", "ANDER", "other_case"),
+      "\"exported_as\":[\"GetAzimuth\"]", "rename it \\\"ANDER\\\"", "`Add=add`",
+      "\"shows\":{\"ebResult\":\"56393.342784\"}"},
+     {"\"ledResult\""}},
+    {L"rc_missing",
+     1,
+     {entryStatus("Version", "Version", "exact"), entryStatus("Multiply", "Multiply", "missing"),
+      entryStatus("Add", "AddDouble", "missing"),
+      "the program looks up \\\"Add\\\", not \\\"AddDouble\\\"", "`Add=AddDouble`",
+      "Version: check rotor 2.5"},
+     {"\"ebResult\""}},
+    {L"rc_fault",
+     1,
+     {entryStatus("getAzimuth", "getAzimuth", "exact"),
+      "\"outcome\":\"faulted\",\"expression\":\"getAzimuth()\",\"fault\":\"Access violation at "
+      "address ",
+      "in module 'rotor.dll'. Read of address 0000000000000000\"",
+      // the entries after the faulting one still run
+      "\"shows\":{\"ebResult\":\"580.245\"}", "\"shows\":{\"ledResult\":\"on\"}"},
+     {"lblGetAzimuth"}},
+    {L"rc_refuses",
+     1,
+     {entryStatus("ANDER", "ANDER", "exact"), "\"calls\":\"load_failed\"", "error 1114",
+      "DllMain returned FALSE"},
+     {"\"outcome\":\"returned\""}},
+};
+
+TEST(Rotorcheck, TellsWhatEachFixtureLibraryExports) {
+  for (const FixtureCase &c : FixtureCases) {
+    SCOPED_TRACE(fs::path(c.fixture).string());
+    const RotorcheckRun run = RunRotorcheck({L"--json", fixtureLibrary(c.fixture).wstring()});
+    EXPECT_EQ(run.exitStatus, c.exitStatus);
+    EXPECT_TRUE(contains(run.output, "\"exit_status\":" + std::to_string(c.exitStatus) + "}"));
+    for (const std::string &part : c.says)
+      EXPECT_TRUE(contains(run.output, part)) << "lacks: " << part << "\n" << run.output;
+    for (const std::string &part : c.neverSays)
+      EXPECT_FALSE(contains(run.output, part)) << "has: " << part << "\n" << run.output;
+  }
+}
+
+TEST(Rotorcheck, TextReportShowsRowsFixesAndCalls) {
+  const RotorcheckRun run = RunRotorcheck({fixtureLibrary(L"rc_wrongcase").wstring()});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_TRUE(contains(run.output, "rotor.dll is 64-bit, like TessarinTest.\n")) << run.output;
+  EXPECT_TRUE(contains(run.output,
+                       "getAzimuth         found only in another letter case: GetAzimuth\n"
+                       "                   fix: rename it \"getAzimuth\""))
+      << run.output;
+  EXPECT_TRUE(contains(run.output, "Multiply           found exactly\n"
+                                   "                   call Multiply(123.456, 456.789): ebResult "
+                                   "shows \"56393.342784\"\n"));
+  EXPECT_TRUE(contains(run.output, "Result: 3 of 6 entries need a fix (exit status 1)\n"));
+}
+
+TEST(Rotorcheck, LibraryOfTheOtherArchitectureIsNamedAndNotCalled) {
+  const fs::path product = TT_PRODUCT_ROTOR;
+  if (!fs::exists(product))
+    GTEST_SKIP() << "no 32-bit product build at " << product;
+  const RotorcheckRun run = RunRotorcheck({product.wstring()});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_TRUE(
+      contains(run.output, "rotor.dll is 32-bit; TessarinTest is 64-bit and cannot load it"))
+      << run.output;
+  EXPECT_TRUE(contains(run.output, "ANDER              found exactly\n"));
+  EXPECT_FALSE(contains(run.output, "call ")) << run.output;
+}
+
+TEST(Rotorcheck, NoCallOnlyReadsTheFile) {
+  // The faulting entry is not called, so all is well as far as the file goes.
+  const RotorcheckRun run = RunRotorcheck({L"--no-call", L"--json", fixtureLibrary(L"rc_fault")});
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_TRUE(contains(run.output, "\"calls\":\"not_requested\""));
+  EXPECT_FALSE(contains(run.output, "\"outcome\":\"returned\""));
+  EXPECT_FALSE(contains(run.output, "Access violation"));
+}
+
+void writeFile(const fs::path &path, const std::string &bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readFile(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(Rotorcheck, CorruptFilesAreNotValidPe) {
+  const TempFolder folder;
+  const std::string good = readFile(fixtureLibrary(L"rc_exact"));
+  ASSERT_GT(good.size(), 4096u);
+  std::string farHeader = good;
+  farHeader.replace(0x3C, 4, "\xF0\xFF\xFF\x7F", 4);
+  std::string wiped = good; // headers intact, every section's data gone to 0xFF
+  std::fill(wiped.begin() + 1024, wiped.end(), '\xFF');
+  const struct {
+    const char *name;
+    std::string bytes;
+    const char *reason;
+  } cases[] = {
+      {"empty", "", "the DOS header lies beyond the end of the file"},
+      {"text", "this is not a library\r\n", "it does not start with \"MZ\""},
+      {"truncated headers", good.substr(0, 200), "lies beyond the end of the file"},
+      {"truncated sections", good.substr(0, good.size() / 2), "the file is truncated"},
+      {"far PE header", farHeader, "the PE header lies beyond the end of the file"},
+      {"wiped sections", wiped, "not a valid PE file: "},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = folder.path() / L"rotor.dll";
+    writeFile(file, c.bytes);
+    const RotorcheckRun run = RunRotorcheck({file.wstring()});
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_TRUE(contains(run.output, "rotor.dll is not a valid PE file: ")) << run.output;
+    EXPECT_TRUE(contains(run.output, c.reason)) << run.output;
+  }
+}
+
+TEST(Rotorcheck, MissingOrUnreadableFileEndsWithStatusTwo) {
+  const TempFolder folder;
+  fs::create_directory(folder.path() / L"rotor.dll");
+  const struct {
+    fs::path path;
+    const char *says;
+  } cases[] = {
+      {folder.path() / L"absent.dll", "absent.dll not found: there is no such file"},
+      {folder.path() / L"rotor.dll", "rotor.dll is unreadable: it is a folder, not a file"},
+  };
+  for (const auto &c : cases) {
+    const RotorcheckRun run = RunRotorcheck({L"--json", c.path.wstring()});
+    EXPECT_EQ(run.exitStatus, 2) << run.output;
+    EXPECT_TRUE(contains(run.output, c.says)) << run.output;
+  }
+}
+
+TEST(Rotorcheck, BadArgumentsEndWithStatusTwo) {
+  for (const std::vector<std::wstring> &arguments :
+       {std::vector<std::wstring>{L"--verbose"}, {L"a.dll", L"b.dll"}}) {
+    const RotorcheckRun run = RunRotorcheck(arguments);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_TRUE(contains(run.output, "unexpected argument")) << run.output;
+    EXPECT_TRUE(contains(run.output, "usage: rotorcheck [--json] [--no-call] [PATH]"));
+  }
+}
+
+// A copy of the tool in a folder of its own stands for the program's folder.
+struct ProgramFolder {
+  TempFolder folder;
+  fs::path executable = folder.path() / L"rotorcheck.exe";
+  ProgramFolder() { fs::copy_file(RotorcheckExecutable(), executable); }
+  void holdLibrary(const wchar_t *fixture) const {
+    fs::copy_file(fixtureLibrary(fixture), folder.path() / L"rotor.dll");
+  }
+};
+
+std::wstring systemPath() {
+  wchar_t system[MAX_PATH];
+  GetSystemDirectoryW(system, MAX_PATH);
+  return system;
+}
+
+TEST(Rotorcheck, FindsTheLibraryInTheProgramsFolderFirst) {
+  const ProgramFolder program;
+  program.holdLibrary(L"rc_exact");
+  // PATH holds another library; the program's folder comes first.
+  const RotorcheckRun run = RunRotorcheck(
+      {}, {program.executable, {}, FixtureDirectory(L"rc_missing") + L";" + systemPath()});
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_TRUE(contains(run.output, "rotorcheck: " + (program.folder.path() / "rotor.dll").string() +
+                                       " (found in the program's folder)\n"))
+      << run.output;
+}
+
+TEST(Rotorcheck, FindsTheLibraryOnPathButNeverInTheCurrentDirectory) {
+  const ProgramFolder program;
+  const std::wstring onPath = FixtureDirectory(L"rc_wrongcase");
+  const RotorcheckRun found = RunRotorcheck(
+      {}, {program.executable, FixtureDirectory(L"rc_exact"), onPath + L";" + systemPath()});
+  EXPECT_EQ(found.exitStatus, 1) << found.output;
+  EXPECT_TRUE(contains(found.output, "rc_wrongcase\\rotor.dll (found in a folder on PATH)"))
+      << found.output;
+
+  // Only the current directory holds one: the program would not find it.
+  const RotorcheckRun notFound =
+      RunRotorcheck({}, {program.executable, FixtureDirectory(L"rc_exact"), systemPath()});
+  EXPECT_EQ(notFound.exitStatus, 2) << notFound.output;
+  EXPECT_TRUE(
+      contains(notFound.output, "rotor.dll not found: TessarinTest looks in these folders"));
+  EXPECT_TRUE(contains(notFound.output, "(the program's folder)"));
+  EXPECT_FALSE(contains(notFound.output, "rc_exact")) << notFound.output;
+}
+
+TEST(Rotorcheck, GivenLibraryIsTheOneCalledEvenBesideAnother) {
+  // The program's folder holds a library without "Multiply"; the calls must
+  // still reach the library named on the command line.
+  const ProgramFolder program;
+  program.holdLibrary(L"rc_missing");
+  const RotorcheckRun run = RunRotorcheck({L"--json", fixtureLibrary(L"rc_exact").wstring()},
+                                          {program.executable, {}, {}});
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_TRUE(contains(run.output, "\"shows\":{\"ebResult\":\"56393.342784\"}")) << run.output;
+  // ...and it says which one TessarinTest itself would load.
+  EXPECT_TRUE(contains(run.output, "TessarinTest itself would load " +
+                                       jsonEscaped((program.folder.path() / "rotor.dll").string()) +
+                                       " (found in the program's folder), not this file"))
+      << run.output;
+}
+
+TEST(Rotorcheck, LibraryOfAnotherNameIsReadButNotCalled) {
+  const TempFolder folder;
+  const fs::path renamed = folder.path() / L"myrotor.dll";
+  fs::copy_file(fixtureLibrary(L"rc_exact"), renamed);
+  const RotorcheckRun run = RunRotorcheck({renamed.wstring()});
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_TRUE(contains(run.output, "myrotor.dll is 64-bit, like TessarinTest"));
+  EXPECT_TRUE(contains(run.output, "TessarinTest loads only a file named rotor.dll and would not "
+                                   "load myrotor.dll"))
+      << run.output;
+  EXPECT_FALSE(contains(run.output, "call "));
+}
+
+} // namespace
