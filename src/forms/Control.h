@@ -45,6 +45,8 @@ public:
   virtual void SetFont(HFONT font);
   // A WM_COMMAND notification the parent received from this control.
   virtual void Notify(WORD /*code*/) {}
+  // The system's settings changed (the user's number format among them).
+  virtual void SettingsChanged() {}
   // A message the parent window received about this control: WM_COMMAND,
   // WM_NOTIFY, WM_CTLCOLOR*, WM_DRAWITEM, WM_HSCROLL or WM_VSCROLL. Return true
   // with result set to answer it; false leaves the parent's own answer (for

@@ -336,6 +336,8 @@ LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   case WM_SETTINGCHANGE:
     ReadFormatSettingsFromLocale();
+    for (const auto &control : controls_)
+      control->SettingsChanged();
     break;
   case WM_DESTROY:
     if (Application.MainForm() == this)

@@ -190,9 +190,9 @@ void TAbLED::Paint(HDC target) {
     return;
   indicators::MemoryDC memory(target);
   indicators::Bitmap bitmap(CreateCompatibleBitmap(target, client.right, client.bottom));
-  if (memory.Get() == nullptr || bitmap.Get() == nullptr)
+  if (memory.Get() == nullptr || bitmap.get() == nullptr)
     return; // out of GDI resources: nothing sensible to draw
-  indicators::Selection selectBitmap(memory.Get(), bitmap.Get());
+  indicators::Selection selectBitmap(memory.Get(), bitmap.get());
   PaintBackground(memory.Get(), client);
   PaintLamp(memory.Get());
   PaintCaption(memory.Get(), client);
@@ -216,8 +216,8 @@ void TAbLED::PaintLamp(HDC dc) {
   // A dark rim keeps the lamp visible when it is off.
   indicators::Pen rim(
       CreatePen(PS_SOLID, std::max(1, MulDiv(1, Dpi(), 96)), GetSysColor(COLOR_3DDKSHADOW)));
-  indicators::Selection selectFill(dc, fill.Get());
-  indicators::Selection selectRim(dc, rim.Get());
+  indicators::Selection selectFill(dc, fill.get());
+  indicators::Selection selectRim(dc, rim.get());
   Ellipse(dc, lamp.left, lamp.top, lamp.right, lamp.bottom);
 }
 

@@ -1,41 +1,16 @@
 #pragma once
-// Owners for the GDI objects and device contexts the indicator controls use
+// Owners for the device contexts and selections the indicator controls use
 // while painting, so that every path gives each one back.
-#include <windows.h>
+#include "forms/GdiObject.h"
 
-#include <utility>
+#include <windows.h>
 
 namespace indicators {
 
-// A pen, brush, bitmap or font the control created and must delete.
-template <class Handle> class GdiObject {
-public:
-  GdiObject() = default;
-  explicit GdiObject(Handle handle) : handle_(handle) {}
-  GdiObject(GdiObject &&other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  GdiObject &operator=(GdiObject &&other) noexcept {
-    if (this != &other)
-      Reset(std::exchange(other.handle_, nullptr));
-    return *this;
-  }
-  GdiObject(const GdiObject &) = delete;
-  GdiObject &operator=(const GdiObject &) = delete;
-  ~GdiObject() { Reset(); }
-
-  Handle Get() const { return handle_; }
-  void Reset(Handle handle = nullptr) {
-    if (handle_ != nullptr)
-      DeleteObject(handle_);
-    handle_ = handle;
-  }
-
-private:
-  Handle handle_ = nullptr;
-};
-
-using Brush = GdiObject<HBRUSH>;
-using Pen = GdiObject<HPEN>;
-using Bitmap = GdiObject<HBITMAP>;
+// Pens, brushes and bitmaps the control created and must delete.
+using Brush = ::GdiObject<HBRUSH>;
+using Pen = ::GdiObject<HPEN>;
+using Bitmap = ::GdiObject<HBITMAP>;
 
 // A memory device context compatible with another one.
 class MemoryDC {

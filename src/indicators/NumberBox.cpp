@@ -79,7 +79,7 @@ void TNumberBox::SetColorDefault(const std::wstring &colorName) {
     colorDefault_ = colorName;
     systemColor_ = color.systemIndex;
     fixedColor_ = color.rgb;
-    fixedBrush_.Reset(color.systemIndex < 0 ? CreateSolidBrush(color.rgb) : nullptr);
+    fixedBrush_.reset(color.systemIndex < 0 ? CreateSolidBrush(color.rgb) : nullptr);
     if (Handle() != nullptr)
       RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
     return;
@@ -184,7 +184,7 @@ void TNumberBox::Layout() {
 }
 
 HBRUSH TNumberBox::BackgroundBrush() const {
-  return systemColor_ >= 0 ? GetSysColorBrush(systemColor_) : fixedBrush_.Get();
+  return systemColor_ >= 0 ? GetSysColorBrush(systemColor_) : fixedBrush_.get();
 }
 
 COLORREF TNumberBox::BackgroundColor() const {

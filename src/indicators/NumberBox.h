@@ -42,6 +42,8 @@ public:
   // Shows Value again, through FormatStr and the current decimal separator
   // (call it after the separator changed).
   void RefreshDisplay();
+  // A new decimal separator shows at once.
+  void SettingsChanged() override { RefreshDisplay(); }
   // What the box shows now, committed or not.
   std::wstring Text() const;
   HWND EditHandle() const { return edit_; }

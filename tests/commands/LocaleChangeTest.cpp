@@ -29,8 +29,12 @@ TEST_F(SeparatorChange, TheCommandsFollowTheNewSeparatorOnceTheWindowIsTold) {
   EnterOperands(L"1.5", L"2");
   ClickQuietly(form->btnAddDouble);
   ASSERT_EQ(form->ebResult->Text(), L"3.5");
+  form->nsInt1->SetValue(2.5);
+  ASSERT_EQ(form->nsInt1->Text(), L"2.5");
   {
     UserSeparator comma(form->Handle(), L",");
+    // The spin boxes show their values with the new separator at once.
+    EXPECT_EQ(form->nsInt1->Text(), L"2,5");
     form->ebResult->SetText(L"kept");
     ExpectErrorBox(ClickForBox(form->btnAddDouble), L"'1.5' is not a valid floating point value.");
     EXPECT_EQ(form->ebResult->Text(), L"kept");
@@ -41,6 +45,7 @@ TEST_F(SeparatorChange, TheCommandsFollowTheNewSeparatorOnceTheWindowIsTold) {
     EXPECT_EQ(form->ebResult->Text(), L"3,5");
   }
   // Back to ".".
+  EXPECT_EQ(form->nsInt1->Text(), L"2.5");
   EnterOperands(L"1.5", L"2.25");
   ClickQuietly(form->btnAddDouble);
   EXPECT_EQ(form->ebResult->Text(), L"3.75");

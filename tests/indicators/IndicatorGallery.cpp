@@ -33,7 +33,7 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 struct Gallery {
-  indicators::GdiObject<HFONT> font;
+  ::GdiObject<HFONT> font;
   std::vector<std::unique_ptr<TControl>> controls;
 };
 
@@ -45,14 +45,14 @@ Control &Add(Gallery &gallery, HWND panel, int dpi, int left, int top, int width
   control->Width = width;
   control->Height = height;
   control->CreateHandle(panel, dpi);
-  control->SetFont(gallery.font.Get());
+  control->SetFont(gallery.font.get());
   Control &placed = *control;
   gallery.controls.push_back(std::move(control));
   return placed;
 }
 
 void Populate(Gallery &gallery, HWND frame, int dpi, int x) {
-  gallery.font.Reset(CreateFontW(-MulDiv(11, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+  gallery.font.reset(CreateFontW(-MulDiv(11, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                                  DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                  DEFAULT_QUALITY, DEFAULT_PITCH, L"Tahoma"));
   HWND panel = CreateWindowExW(0, PanelClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, x, 10,
@@ -77,7 +77,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   panelClass.cbSize = sizeof panelClass;
   panelClass.lpfnWndProc = PanelProc;
   panelClass.hInstance = instance;
-  panelClass.hbrBackground = green.Get();
+  panelClass.hbrBackground = green.get();
   panelClass.lpszClassName = PanelClass;
   RegisterClassExW(&panelClass);
   WNDCLASSEXW frameClass = panelClass;

@@ -26,7 +26,7 @@ void RegisterHostClass(WNDPROC procedure) {
 
 TestHost::TestHost(int dpi) : dpi_(dpi) {
   RegisterHostClass(&TestHost::WindowProc);
-  font_.Reset(CreateFontW(-MulDiv(11, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+  font_.reset(CreateFontW(-MulDiv(11, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                           DEFAULT_PITCH, L"Tahoma"));
   window_ = CreateWindowExW(0, HostClass, L"Indicator tests", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50,
@@ -55,7 +55,7 @@ void TestHost::Place(TControl &control, int left, int top, int width, int height
   control.Width = width;
   control.Height = height;
   control.CreateHandle(window_, dpi_);
-  control.SetFont(font_.Get());
+  control.SetFont(font_.get());
   UpdateWindow(window_);
 }
 
@@ -63,7 +63,7 @@ LRESULT CALLBACK TestHost::WindowProc(HWND window, UINT message, WPARAM wParam, 
   auto *host = reinterpret_cast<TestHost *>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (host != nullptr && message == WM_CTLCOLORSTATIC) {
     SetBkColor(reinterpret_cast<HDC>(wParam), PanelGreen);
-    return reinterpret_cast<LRESULT>(host->green_.Get());
+    return reinterpret_cast<LRESULT>(host->green_.get());
   }
   if (message == WM_COMMAND && lParam != 0) {
     if (TControl *child = TControl::FromHandle(reinterpret_cast<HWND>(lParam)))
@@ -105,7 +105,7 @@ ClientSnapshot::ClientSnapshot(HWND window) {
   indicators::WindowDC screen(window);
   indicators::MemoryDC memory(screen.Get());
   indicators::Bitmap bitmap(CreateCompatibleBitmap(screen.Get(), width_, height_));
-  indicators::Selection select(memory.Get(), bitmap.Get());
+  indicators::Selection select(memory.Get(), bitmap.get());
   SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory.Get()),
                PRF_CLIENT | PRF_ERASEBKGND);
   pixels_.reserve(static_cast<size_t>(width_ * height_));

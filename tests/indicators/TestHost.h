@@ -31,7 +31,7 @@ private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   int dpi_;
   indicators::Brush green_{CreateSolidBrush(PanelGreen)};
-  indicators::GdiObject<HFONT> font_;
+  ::GdiObject<HFONT> font_;
   HWND window_ = nullptr;
   HWND focusEdit_ = nullptr;
 };
