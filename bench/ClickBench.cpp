@@ -159,8 +159,10 @@ int wmain(int argc, wchar_t **argv) {
     std::vector<double> library, plain, program;
     for (int run = 1; run <= runs; ++run) {
       library.push_back(TimeLibraryCalls(command, clicks));
-      plain.push_back(TimeClicks(command.bareButton, clicks, BareClickWindow::Pump, command.resetBare));
-      program.push_back(TimeClicks(command.programButton, clicks, PumpProgram, command.resetProgram));
+      plain.push_back(
+          TimeClicks(command.bareButton, clicks, BareClickWindow::Pump, command.resetBare));
+      program.push_back(
+          TimeClicks(command.programButton, clicks, PumpProgram, command.resetProgram));
       std::fprintf(stderr, "%s run %d: library call %.2f us, bare click %.1f us, click %.1f us\n",
                    command.name, run, library.back(), plain.back(), program.back());
     }

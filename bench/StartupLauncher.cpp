@@ -1,10 +1,11 @@
-// Starts a program and its floor (a bare one-window program) in turn, RUNS
-// times each after one unmeasured warm-up start, and prints the medians of
+// Starts a program and its floors (a bare one-window program, and optionally
+// a plain Win32 program with the same child windows) in turn, RUNS times each
+// after one unmeasured warm-up start, and prints the medians of
 //   - the time from CreateProcess to the program's top-level window being
 //     visible and the program idle (WaitForInputIdle, then a message round
 //     trip so everything before it has been handled), and
 //   - the program's working set at that moment.
-//   bench_launcher RUNS PROGRAM.exe FLOOR.exe
+//   bench_launcher RUNS PROGRAM.exe FLOOR.exe [SAME_WINDOWS.exe]
 #include "Report.h"
 
 #include <windows.h>
@@ -15,6 +16,7 @@
 #include <cwchar>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -113,31 +115,40 @@ std::optional<StartSample> StartOnce(const std::wstring &exe) {
 } // namespace
 
 int wmain(int argc, wchar_t **argv) {
-  if (argc != 4) {
-    std::fputs("usage: bench_launcher RUNS PROGRAM.exe FLOOR.exe\n", stderr);
+  if (argc < 4) {
+    std::fputs("usage: bench_launcher RUNS PROGRAM.exe FLOOR.exe [SAME_WINDOWS.exe]\n", stderr);
     return 1;
   }
   const int runs = static_cast<int>(std::wcstol(argv[1], nullptr, 10));
-  const std::wstring program = FullPath(argv[2]), floor = FullPath(argv[3]);
+  std::vector<std::wstring> programs; // the program, then its floors
+  for (int i = 2; i < argc; ++i)
+    programs.push_back(FullPath(argv[i]));
   // The first start of each reads its files from disk; later ones don't.
-  if (!StartOnce(program) || !StartOnce(floor))
-    return 2;
-  std::vector<double> programTimes, floorTimes, programSets, floorSets;
-  for (int run = 1; run <= runs; ++run) {
-    // Taking turns spreads the machine's changing load over both.
-    const auto a = StartOnce(program);
-    const auto b = StartOnce(floor);
-    if (!a || !b)
+  for (const std::wstring &program : programs)
+    if (!StartOnce(program))
       return 2;
-    programTimes.push_back(a->milliseconds);
-    floorTimes.push_back(b->milliseconds);
-    programSets.push_back(a->workingSetKiB);
-    floorSets.push_back(b->workingSetKiB);
-    std::fprintf(stderr, "start-up run %d: program %.1f ms, %.0f KiB; floor %.1f ms, %.0f KiB\n",
-                 run, a->milliseconds, a->workingSetKiB, b->milliseconds, b->workingSetKiB);
+  std::vector<std::vector<double>> times(programs.size()), sets(programs.size());
+  for (int run = 1; run <= runs; ++run) {
+    // Taking turns spreads the machine's changing load over all of them.
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+      const auto sample = StartOnce(programs[i]);
+      if (!sample)
+        return 2;
+      times[i].push_back(sample->milliseconds);
+      sets[i].push_back(sample->workingSetKiB);
+      std::fprintf(stderr, "start-up run %d, %ls: %.1f ms, %.0f KiB\n", run,
+                   programs[i].substr(programs[i].find_last_of(L"\\/") + 1).c_str(),
+                   sample->milliseconds, sample->workingSetKiB);
+    }
   }
-  PrintRow("Start-up to window shown and idle (x86_64, Wine)", programTimes, floorTimes,
-           "%.1f ms", 1.2);
-  PrintRow("Working set after start-up (x86_64, Wine)", programSets, floorSets, "%.0f KiB", 1.5);
+  PrintRow("Start-up to window shown and idle, vs one empty window", times[0], times[1], "%.0f ms",
+           1.2);
+  if (programs.size() > 2)
+    PrintRow("Start-up to window shown and idle, vs the same child windows in plain Win32",
+             times[0], times[2], "%.0f ms", 1.2);
+  PrintRow("Working set after start-up, vs one empty window", sets[0], sets[1], "%.0f KiB", 1.5);
+  if (programs.size() > 2)
+    PrintRow("Working set after start-up, vs the same child windows in plain Win32", sets[0],
+             sets[2], "%.0f KiB", 1.5);
   return 0;
 }

@@ -10,17 +10,32 @@ if(NOT TARGET bare_window)
   target_link_options(bare_window PRIVATE -municode)
 endif()
 
+# The floor of the size figure: the C++ runtime library the program's code
+# takes in, and the program's own resources, without the program.
+add_executable(runtime_floor WIN32 ${bench_dir}/runtime_floor.cpp
+  ${PROJECT_SOURCE_DIR}/src/TessarinTest.rc)
+tt_warnings(runtime_floor)
+target_link_options(runtime_floor PRIVATE -municode)
+
 # The programs that measure run under 64-bit Wine only.
 if(TT_ARCH STREQUAL "x86_64")
+  # The program's manifest, for the programs that show its controls.
+  set(bench_manifest_rc ${CMAKE_BINARY_DIR}/bench/bench-manifest.rc)
+  file(CONFIGURE OUTPUT ${bench_manifest_rc}
+    CONTENT "1 24 \"${PROJECT_SOURCE_DIR}/src/TessarinTest.manifest\"\n")
+
+  # The test window's child windows, made the plainest way: what the window's
+  # controls cost on this system, without the program.
+  add_executable(bare_controls WIN32 ${bench_dir}/bare_controls.cpp ${bench_manifest_rc})
+  tt_warnings(bare_controls)
+  target_link_libraries(bare_controls PRIVATE comctl32 gdi32 user32)
+  target_link_options(bare_controls PRIVATE -municode)
+
   add_executable(bench_launcher ${bench_dir}/StartupLauncher.cpp)
   tt_warnings(bench_launcher)
   target_link_libraries(bench_launcher PRIVATE psapi user32)
   target_link_options(bench_launcher PRIVATE -municode)
 
-  # Carries the program's manifest, so its controls are the program's.
-  set(bench_manifest_rc ${CMAKE_BINARY_DIR}/bench/bench-manifest.rc)
-  file(CONFIGURE OUTPUT ${bench_manifest_rc}
-    CONTENT "1 24 \"${PROJECT_SOURCE_DIR}/src/TessarinTest.manifest\"\n")
   add_executable(bench_clicks ${bench_dir}/ClickBench.cpp ${bench_dir}/BareClickWindow.cpp
     ${bench_manifest_rc})
   tt_warnings(bench_clicks)

@@ -26,7 +26,8 @@ void **ImportSlot(const char *library, const char *function) {
   const auto *nt = reinterpret_cast<const IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
   const IMAGE_DATA_DIRECTORY &imports =
       nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  for (auto *entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR *>(base + imports.VirtualAddress);
+  for (auto *entry =
+           reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR *>(base + imports.VirtualAddress);
        entry->Name != 0; ++entry) {
     if (_stricmp(reinterpret_cast<const char *>(base + entry->Name), library) != 0)
       continue;
@@ -56,7 +57,7 @@ void WriteSlot(void **slot, void *value) {
 
 RealBoxCloser::RealBoxCloser() {
   activeCloser = this;
-  hook_ = SetWindowsHookExW(WH_CBT, &RealBoxCloser::hook, nullptr, GetCurrentThreadId());
+  hook_ = SetWindowsHookExW(WH_CALLWNDPROCRET, &RealBoxCloser::hook, nullptr, GetCurrentThreadId());
   if (hook_ == nullptr)
     throw std::runtime_error("cannot watch for message boxes");
 }
@@ -66,17 +67,19 @@ RealBoxCloser::~RealBoxCloser() {
   activeCloser = nullptr;
 }
 
+// Seen when the box has set itself up (its text is in place) and before it
+// shows; the posted command reaches it in its own message loop, once shown.
 LRESULT CALLBACK RealBoxCloser::hook(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HCBT_ACTIVATE && activeCloser != nullptr) {
-    auto box = reinterpret_cast<HWND>(wParam);
+  const auto *call = reinterpret_cast<const CWPRETSTRUCT *>(lParam);
+  if (code == HC_ACTION && call->message == WM_INITDIALOG && activeCloser != nullptr) {
     wchar_t className[16] = {};
-    GetClassNameW(box, className, 16);
+    GetClassNameW(call->hwnd, className, 16);
     if (std::wstring_view(className) == L"#32770") {
       BoxLog &log = activeCloser->log_;
       ++log.shown;
-      log.lastText = TextOf(GetDlgItem(box, MessageBoxTextId));
-      log.lastTitle = TextOf(box);
-      PostMessageW(box, WM_COMMAND, IDOK, 0);
+      log.lastText = TextOf(GetDlgItem(call->hwnd, MessageBoxTextId));
+      log.lastTitle = TextOf(call->hwnd);
+      PostMessageW(call->hwnd, WM_COMMAND, IDOK, 0);
     }
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);

@@ -1,8 +1,8 @@
 #pragma once
 // Answering the program's modal message boxes during a long run, so that
 // every click returns. Two ways:
-//   - RealBoxCloser: the system's box appears as usual and is closed as soon
-//     as it is activated (a CBT hook on this thread posts it the OK command);
+//   - RealBoxCloser: the system's box appears as usual and is closed at once
+//     (a hook on this thread sees it set up and posts it the OK command);
 //   - MessageBoxAnswerer: MessageBoxW itself answers OK at once, replaced in
 //     this program's import table, so no box window is made; everything the
 //     program does up to that call still runs.

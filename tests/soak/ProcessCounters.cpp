@@ -95,8 +95,8 @@ long countKernelHandles() {
 long long privateBytes() {
   PROCESS_MEMORY_COUNTERS_EX memory{};
   memory.cb = sizeof memory;
-  if (!GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS *>(&memory),
-                            sizeof memory))
+  if (!GetProcessMemoryInfo(GetCurrentProcess(),
+                            reinterpret_cast<PROCESS_MEMORY_COUNTERS *>(&memory), sizeof memory))
     return 0;
   return static_cast<long long>(memory.PrivateUsage != 0 ? memory.PrivateUsage
                                                          : memory.PagefileUsage);

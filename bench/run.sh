@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Builds the benchmark programs and prints the performance table: every
+# figure set against a floor measured in the same run, medians of repeated
+# runs. The 64-bit programs run under Wine (inside xvfb-run when there is no
+# display); the sizes are those of the stripped 32-bit product.
+#   BENCH_RUNS    runs of each measurement (default 7)
+#   BENCH_CLICKS  clicks per run of each command (default 10000)
+# Build trees: build/bench-product (i686) and build/bench-win (x86_64, with
+# its Wine prefix in build/bench-win/wine). The table is also written to
+# build/bench-win/bench-table.md, the single runs to build/bench-win/bench-runs.txt.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+runs="${BENCH_RUNS:-7}"
+clicks="${BENCH_CLICKS:-10000}"
+screen="-screen 0 1600x1200x24"
+
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "$screen" "$0" "$@"
+fi
+
+"$root/scripts/install-deps.sh"
+
+configure() { # tree toolchain
+  cmake --no-warn-unused-cli -S "$root" -B "$root/build/$1" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-$2.cmake" \
+    -DCMAKE_BUILD_TYPE=MinSizeRel -DTT_TESTS=OFF \
+    -DCMAKE_PROJECT_TessarinTest_INCLUDE="$root/bench/Include.cmake" >/dev/null
+}
+echo "Building..." >&2
+configure bench-product i686
+cmake --build "$root/build/bench-product" -j2 --target TessarinTest bare_window runtime_floor >/dev/null
+configure bench-win x86_64
+cmake --build "$root/build/bench-win" -j2 \
+  --target TessarinTest bare_window bare_controls bench_launcher bench_clicks sample_rotor >/dev/null
+
+product="$root/build/bench-product/bin"
+bin="$root/build/bench-win/bin"
+log="$root/build/bench-win/bench-runs.txt"
+table="$root/build/bench-win/bench-table.md"
+: >"$log"
+
+wine_run() {
+  (cd "$bin" && "$root/cmake/wine-run.sh" --prefix-root "$root/build/bench-win/wine" "$@")
+}
+
+rows=()
+size_row() { # measure program floor target_kib
+  local program_kib floor_kib
+  program_kib=$(( $(stat -c %s "$2") / 1024 ))
+  floor_kib=$(( $(stat -c %s "$3") / 1024 ))
+  rows+=("$(awk -v m="$1" -v p="$program_kib" -v f="$floor_kib" -v t="$4" 'BEGIN {
+    printf "ROW\t%s\t%d KiB\t%d KiB\t%.2fx\t<= %d KiB\t%s", m, p, f, p / f, t, (p <= t ? "yes" : "NO") }')")
+}
+size_row "Size of the stripped i686 exe, vs one empty window" \
+  "$product/TessarinTest.exe" "$product/bare_window.exe" 256
+size_row "Size of the stripped i686 exe, vs the C++ runtime and the program's resources alone" \
+  "$product/TessarinTest.exe" "$product/runtime_floor.exe" 256
+
+echo "Start-up: $runs runs..." >&2
+while IFS= read -r line; do rows+=("$line"); done < <(
+  wine_run ./bench_launcher.exe "$runs" TessarinTest.exe bare_window.exe bare_controls.exe \
+    2>>"$log" | grep '^ROW')
+echo "Clicks: $runs runs of $clicks clicks per command..." >&2
+while IFS= read -r line; do rows+=("$line"); done < <(
+  wine_run ./bench_clicks.exe "$runs" "$clicks" 2>>"$log" | grep '^ROW')
+
+{
+  echo "| Measure | TessarinTest | Floor | Ratio | Target | Met |"
+  echo "|---|---|---|---|---|---|"
+  for row in "${rows[@]}"; do
+    IFS=$'\t' read -r _ measure program floor ratio target met <<<"$row"
+    echo "| $measure | $program | $floor | $ratio | $target | $met |"
+  done
+} | tee "$table"
