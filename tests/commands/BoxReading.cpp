@@ -4,22 +4,6 @@
 
 namespace {
 
-struct BoxSearch {
-  DWORD process;
-  HWND found;
-};
-
-BOOL CALLBACK findBox(HWND window, LPARAM context) {
-  auto *search = reinterpret_cast<BoxSearch *>(context);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  if (process == search->process && IsWindowVisible(window) && ClassOf(window) == L"#32770") {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 BOOL CALLBACK readChild(HWND child, LPARAM context) {
   auto *box = reinterpret_cast<SeenBox *>(context);
   if (!IsWindowVisible(child))
@@ -60,12 +44,6 @@ bool waitGone(HWND box, DWORD timeoutMs) {
 }
 
 } // namespace
-
-HWND FindMessageBox(DWORD processId) {
-  BoxSearch search{processId, nullptr};
-  EnumWindows(findBox, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
 
 HWND WaitForMessageBox(DWORD processId, DWORD timeoutMs) {
   const ULONGLONG end = GetTickCount64() + timeoutMs;

@@ -2,6 +2,8 @@
 // Message boxes of a program, read from the real windows: finding one, taking
 // down what it shows and pressing its OK button. Works across processes, so
 // the end-to-end tests use it on the running program too.
+#include "WindowTestSupport.h"
+
 #include <windows.h>
 
 #include <optional>
@@ -17,9 +19,7 @@ struct SeenBox {
   int defaultButtonId = 0;
 };
 
-// The visible message box (#32770) of a process, if one is open.
-HWND FindMessageBox(DWORD processId);
-
+// FindMessageBox(processId) comes from WindowTestSupport.h.
 // Waits up to timeoutMs for a message box of the process.
 HWND WaitForMessageBox(DWORD processId, DWORD timeoutMs);
 

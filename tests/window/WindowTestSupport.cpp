@@ -48,11 +48,15 @@ BOOL CALLBACK findBox(HWND window, LPARAM context) {
   return TRUE;
 }
 
-HWND findBoxOfThisProcess() {
-  BoxSearch search{GetCurrentProcessId(), nullptr};
+} // namespace
+
+HWND FindMessageBox(DWORD processId) {
+  BoxSearch search{processId, nullptr};
   EnumWindows(findBox, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
+
+namespace {
 
 struct EnabledSearch {
   DWORD process;
@@ -132,7 +136,7 @@ DWORD WINAPI DialogWatcher::run(void *self) {
 void DialogWatcher::watch() {
   HWND box = nullptr;
   for (int tries = 0; tries < 2000 && box == nullptr; ++tries) {
-    box = findBoxOfThisProcess();
+    box = FindMessageBox(GetCurrentProcessId());
     if (box == nullptr)
       Sleep(10);
   }

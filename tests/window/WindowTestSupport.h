@@ -14,6 +14,8 @@ std::wstring ClassOf(HWND window);
 RECT RectInParent(HWND window);
 // Handles every waiting message of this thread, as the message loop would.
 void PumpMessages();
+// The visible message box (#32770) of a process, if one is open.
+HWND FindMessageBox(DWORD processId);
 
 // What a message box showed while it was open.
 struct DialogSnapshot {
