@@ -40,6 +40,11 @@ log="$root/build/bench-win/bench-runs.txt"
 table="$root/build/bench-win/bench-table.md"
 : >"$log"
 
+stop_wineserver() {
+  WINEPREFIX="$root/build/bench-win/wine/default" /usr/lib/wine/wineserver -k 2>/dev/null || true
+}
+trap stop_wineserver EXIT
+
 wine_run() {
   (cd "$bin" && "$root/cmake/wine-run.sh" --prefix-root "$root/build/bench-win/wine" "$@")
 }

@@ -51,4 +51,23 @@ fi
   fi
 ) 9>"$root/.$name.lock"
 
-exec "$wine" "$@"
+# The prefix's server is started here, detached from our output and kept for
+# 30 s between programs (the system's wrapper would end it with the last
+# program). Programs then never start one themselves: one started by a
+# program under test, and the desktop process it starts, would keep that
+# program's output open, and programs starting side by side would race.
+wineserver=/usr/lib/wine/wineserver64
+[ -x "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
+"$wineserver" -p30 </dev/null >/dev/null 2>&1 || true # 2: one is running
+
+# Output goes through files, and only the program itself is waited for:
+# Wine's helper processes inherit its output handles and outlive it, and a
+# reader waiting for the end of a pipe (CTest) would wait for them too.
+out="$(mktemp)"
+err="$(mktemp)"
+trap 'rm -f "$out" "$err"' EXIT
+status=0
+"$wine" "$@" >"$out" 2>"$err" || status=$?
+cat "$out"
+cat "$err" >&2
+exit "$status"

@@ -1,16 +1,21 @@
 #include "Control.h"
 
-#include <stdexcept>
+#include "WindowTie.h"
 
-namespace {
-constexpr wchar_t ControlProperty[] = L"TessarinControl";
-}
+#include <stdexcept>
+#include <utility>
 
 TControl::~TControl() {
-  if (handle_ != nullptr && IsWindow(handle_)) {
-    RemovePropW(handle_, ControlProperty);
+  if (handle_ == nullptr)
+    return;
+  UntieWindow(handle_);
+  if (IsWindow(handle_))
     DestroyWindow(handle_);
-  }
+}
+
+void TControl::ForgetHandle() {
+  if (handle_ != nullptr)
+    UntieWindow(std::exchange(handle_, nullptr));
 }
 
 bool TControl::SetProperty(std::wstring_view name, const LayoutValue &value) {
@@ -83,13 +88,13 @@ void TControl::Click() {
 }
 
 TControl *TControl::FromHandle(HWND window) {
-  return static_cast<TControl *>(GetPropW(window, ControlProperty));
+  return dynamic_cast<TControl *>(TiedObject(window));
 }
 
 void TControl::AttachHandle(HWND window, int dpi) {
   handle_ = window;
   dpi_ = dpi;
-  SetPropW(window, ControlProperty, this);
+  TieWindow(window, this);
 }
 
 RECT TControl::ScaledBounds(int dpi) const {

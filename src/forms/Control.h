@@ -47,6 +47,8 @@ public:
   virtual void Notify(WORD /*code*/) {}
   // The system's settings changed (the user's number format among them).
   virtual void SettingsChanged() {}
+  // The form's client area changed size.
+  virtual void FormResized() {}
   // A message the parent window received about this control: WM_COMMAND,
   // WM_NOTIFY, WM_CTLCOLOR*, WM_DRAWITEM, WM_HSCROLL or WM_VSCROLL. Return true
   // with result set to answer it; false leaves the parent's own answer (for
@@ -59,8 +61,10 @@ public:
 
   // Raises OnClick with this control as the sender.
   void Click();
+  // The window went with its parent's: drops the handle and its tie.
+  void ForgetHandle();
 
-  // The control whose window this is, or nullptr.
+  // The control whose window this is or is part of, or nullptr.
   static TControl *FromHandle(HWND window);
   // Passes a message a parent received (see ParentMessage) to the control it
   // concerns. Returns false when it concerns none of ours or was not answered.

@@ -4,6 +4,7 @@
 #include "Dpi.h"
 #include "Layout.h"
 #include "WindowProc.h"
+#include "WindowTie.h"
 #include "conversions/FormatSettings.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr wchar_t FormProperty[] = L"TessarinForm";
 constexpr DWORD FormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD FormExStyle = WS_EX_CONTROLPARENT;
 
@@ -78,9 +78,10 @@ TForm::TForm()
 TForm::~TForm() {
   // Children first, while the window they sit in still exists.
   controls_.clear();
-  if (handle_ != nullptr && IsWindow(handle_)) {
-    RemovePropW(handle_, FormProperty);
-    DestroyWindow(handle_);
+  if (handle_ != nullptr) {
+    UntieWindow(handle_);
+    if (IsWindow(handle_))
+      DestroyWindow(handle_);
   }
 }
 
@@ -101,7 +102,7 @@ void TForm::Close() {
 }
 
 TForm *TForm::FromHandle(HWND window) {
-  return static_cast<TForm *>(GetPropW(window, FormProperty));
+  return dynamic_cast<TForm *>(TiedObject(window));
 }
 
 void TForm::LoadLayout(std::string_view layout, const TLayoutBindings &bindings) {
@@ -292,7 +293,7 @@ LRESULT CALLBACK TForm::windowProc(HWND window, UINT message, WPARAM wParam, LPA
   if (message == WM_NCCREATE) {
     auto *form = static_cast<TForm *>(reinterpret_cast<CREATESTRUCTW *>(lParam)->lpCreateParams);
     form->handle_ = window;
-    SetPropW(window, FormProperty, form);
+    TieWindow(window, form);
     EnableNonClientScaling(window);
   }
   TForm *form = FromHandle(window);
@@ -334,6 +335,10 @@ LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam) {
   case WM_DPICHANGED:
     changeDpi(HIWORD(wParam), *reinterpret_cast<const RECT *>(lParam));
     return 0;
+  case WM_SIZE:
+    for (const auto &control : controls_)
+      control->FormResized();
+    break;
   case WM_SETTINGCHANGE:
     ReadFormatSettingsFromLocale();
     for (const auto &control : controls_)
@@ -344,8 +349,11 @@ LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       PostQuitMessage(0);
     break;
   case WM_NCDESTROY: {
+    // The children's windows are gone by now.
+    for (const auto &control : controls_)
+      control->ForgetHandle();
     HWND window = std::exchange(handle_, nullptr);
-    RemovePropW(window, FormProperty);
+    UntieWindow(window);
     return DefWindowProcW(window, message, wParam, lParam);
   }
   }

@@ -1,5 +1,7 @@
 #include "Label.h"
 
+#include <algorithm>
+
 void TLabel::SetCaption(const std::wstring &caption) {
   caption_ = caption;
   if (Handle() != nullptr) {
@@ -20,7 +22,7 @@ bool TLabel::SetProperty(std::wstring_view name, const LayoutValue &value) {
 
 void TLabel::CreateHandle(HWND parent, int dpi) {
   // No prefix: an "&" in a caption is shown, not taken as an accelerator.
-  CreateChild(L"STATIC", caption_, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, parent, dpi);
+  CreateChild(L"STATIC", caption_, WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, parent, dpi);
   adjustBounds();
 }
 
@@ -31,6 +33,10 @@ void TLabel::ChangeDpi(int dpi) {
 
 void TLabel::SetFont(HFONT font) {
   TControl::SetFont(font);
+  adjustBounds();
+}
+
+void TLabel::FormResized() {
   adjustBounds();
 }
 
@@ -48,6 +54,26 @@ void TLabel::adjustBounds() {
   if (old != nullptr)
     SelectObject(dc, old);
   ReleaseDC(Handle(), dc);
-  SetWindowPos(Handle(), nullptr, 0, 0, extent.right - extent.left, extent.bottom - extent.top,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  resize(SIZE{extent.right - extent.left, extent.bottom - extent.top});
+}
+
+// The window stops at the parent's right edge, where the text is cut off
+// anyway, so a caption growing past it costs no more moving of windows.
+// Only what the new size changes is redrawn: the label, and the part of the
+// parent it no longer covers.
+void TLabel::resize(SIZE size) {
+  HWND parent = GetParent(Handle());
+  RECT old{};
+  GetWindowRect(Handle(), &old);
+  MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT *>(&old), 2);
+  RECT parentClient{};
+  GetClientRect(parent, &parentClient);
+  size.cx = std::min(size.cx, std::max(0L, parentClient.right - old.left));
+  if (old.right - old.left == size.cx && old.bottom - old.top == size.cy)
+    return;
+  SetWindowPos(Handle(), nullptr, 0, 0, size.cx, size.cy,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOCOPYBITS);
+  InvalidateRect(Handle(), nullptr, TRUE);
+  if (size.cx < old.right - old.left || size.cy < old.bottom - old.top)
+    InvalidateRect(parent, &old, TRUE);
 }

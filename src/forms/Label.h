@@ -1,7 +1,7 @@
 #pragma once
 // A static text. With AutoSize (the default) it takes the size of its
 // caption in its font, so it widens when the caption grows; whatever lies
-// past its parent's edge is cut off there.
+// past its parent's edge is cut off there, and the window ends at that edge.
 #include "Control.h"
 
 class TLabel : public TControl {
@@ -14,9 +14,11 @@ public:
   void CreateHandle(HWND parent, int dpi) override;
   void ChangeDpi(int dpi) override;
   void SetFont(HFONT font) override;
+  void FormResized() override;
 
 private:
   void adjustBounds();
+  void resize(SIZE size);
 
   std::wstring caption_;
   bool autoSize_ = true;

@@ -4,8 +4,7 @@
 #include "NumberEntry.h"
 #include "WindowClass.h"
 #include "conversions/FormatSettings.h"
-
-#include <commctrl.h>
+#include "forms/WindowTie.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +13,6 @@
 
 namespace {
 
-constexpr UINT_PTR EditSubclassId = 1;
 constexpr int EditControlId = 1;
 
 struct NamedColor {
@@ -53,8 +51,7 @@ TNumberBox::TNumberBox(const wchar_t *windowClass) : windowClass_(windowClass) {
 
 TNumberBox::~TNumberBox() {
   // The edit calls back into this object; the base destroys the windows later.
-  if (edit_ != nullptr)
-    RemoveWindowSubclass(edit_, &TNumberBox::EditProc, EditSubclassId);
+  ReleaseEdit();
 }
 
 void TNumberBox::SetValue(double value) {
@@ -151,8 +148,12 @@ void TNumberBox::CreateHandle(HWND parent, int dpi) {
       box, reinterpret_cast<HMENU>(EditControlId), GetModuleHandleW(nullptr), nullptr);
   if (edit_ == nullptr)
     throw std::runtime_error("cannot create the edit of a number box");
-  SetWindowSubclass(edit_, &TNumberBox::EditProc, EditSubclassId,
-                    reinterpret_cast<DWORD_PTR>(this));
+  // Subclassed by hand: the common-controls helper looks its data up in a
+  // window property at every message, which some window managers answer
+  // slowly.
+  TieWindow(edit_, this);
+  editDefault_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TNumberBox::EditProc)));
   RefreshDisplay();
   Layout();
 }
@@ -261,17 +262,34 @@ LRESULT TNumberBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(Handle(), message, wParam, lParam);
 }
 
-LRESULT CALLBACK TNumberBox::EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
-                                      UINT_PTR /*id*/, DWORD_PTR self) {
-  auto *box = reinterpret_cast<TNumberBox *>(self);
+LRESULT CALLBACK TNumberBox::EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto *box = dynamic_cast<TNumberBox *>(TiedObject(edit));
+  if (box == nullptr) {
+    const auto classProc = reinterpret_cast<WNDPROC>(GetClassLongPtrW(edit, GCLP_WNDPROC));
+    return CallWindowProcW(classProc, edit, message, wParam, lParam);
+  }
   return indicators::GuardMessage([&] { return box->HandleEditMessage(message, wParam, lParam); },
-                                  [&] { return DefSubclassProc(edit, message, wParam, lParam); });
+                                  [&] { return box->EditDefault(message, wParam, lParam); });
+}
+
+LRESULT TNumberBox::EditDefault(UINT message, WPARAM wParam, LPARAM lParam) {
+  return CallWindowProcW(editDefault_, edit_, message, wParam, lParam);
+}
+
+// Gives the edit back its own procedure.
+void TNumberBox::ReleaseEdit() {
+  if (edit_ == nullptr)
+    return;
+  if (IsWindow(edit_))
+    SetWindowLongPtrW(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editDefault_));
+  UntieWindow(edit_);
+  edit_ = nullptr;
 }
 
 LRESULT TNumberBox::HandleEditMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
   case WM_GETDLGCODE: {
-    LRESULT code = DefSubclassProc(edit_, message, wParam, lParam);
+    LRESULT code = EditDefault(message, wParam, lParam);
     // Enter commits here rather than pressing a dialog's default button.
     const auto *msg = reinterpret_cast<const MSG *>(lParam);
     if (msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN)
@@ -295,14 +313,15 @@ LRESULT TNumberBox::HandleEditMessage(UINT message, WPARAM wParam, LPARAM lParam
     }
     break;
   case WM_NCDESTROY: {
-    HWND edit = std::exchange(edit_, nullptr);
-    RemoveWindowSubclass(edit, &TNumberBox::EditProc, EditSubclassId);
-    return DefSubclassProc(edit, message, wParam, lParam);
+    const WNDPROC editDefault = editDefault_;
+    HWND edit = edit_;
+    ReleaseEdit();
+    return CallWindowProcW(editDefault, edit, message, wParam, lParam);
   }
   default:
     break;
   }
-  return DefSubclassProc(edit_, message, wParam, lParam);
+  return EditDefault(message, wParam, lParam);
 }
 
 // The text as it would be with the selection replaced by c.

@@ -77,9 +77,10 @@ protected:
   virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
-  static LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
-                                   UINT_PTR id, DWORD_PTR self);
+  static LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleEditMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT EditDefault(UINT message, WPARAM wParam, LPARAM lParam);
+  void ReleaseEdit();
   bool AcceptsTypedChar(wchar_t c) const;
   void Show(const std::wstring &text);
   void Layout();
@@ -89,7 +90,8 @@ private:
 
   const wchar_t *windowClass_;
   HWND edit_ = nullptr;
-  HFONT font_ = nullptr; // the form's, not ours
+  WNDPROC editDefault_ = nullptr; // the edit's own procedure, under ours
+  HFONT font_ = nullptr;          // the form's, not ours
   double value_ = 0;
   double increment_ = 1;
   std::wstring formatStr_ = L"#0.#";
