@@ -11,7 +11,7 @@ packages=(
   wine64 fonts-wine
   xvfb xauth x11-apps imagemagick
   qemu-user
-  icoutils librsvg2-bin
+  icoutils librsvg2-bin zopfli
   libmpfr-dev
 )
 

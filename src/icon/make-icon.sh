@@ -2,7 +2,7 @@
 # Renders the main icon's sizes from their drawings and packs them into
 # src/TessarinTest.ico: 16, 24, 32 and 48 px as 32-bit images, 256 px kept as
 # PNG. The small sizes have drawings of their own, so they stay sharp.
-# Needs rsvg-convert (librsvg2-bin) and icotool (icoutils).
+# Needs rsvg-convert (librsvg2-bin), icotool (icoutils) and zopflipng (zopfli).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -18,6 +18,9 @@ render 24 TessarinTest-24.svg
 render 32 TessarinTest.svg
 render 48 TessarinTest.svg
 render 256 TessarinTest.svg
+# The large image is most of the icon's bytes: recompressed, without loss.
+zopflipng -y --iterations=15 "$work/256.png" "$work/256-small.png" >/dev/null
+mv "$work/256-small.png" "$work/256.png"
 
 icotool --create --bit-depth=32 --output="$out" \
   "$work/16.png" "$work/24.png" "$work/32.png" "$work/48.png" --raw="$work/256.png"
