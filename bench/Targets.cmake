@@ -15,6 +15,9 @@ endif()
 add_executable(runtime_floor WIN32 ${bench_dir}/runtime_floor.cpp
   ${PROJECT_SOURCE_DIR}/src/TessarinTest.rc)
 tt_warnings(runtime_floor)
+# windres does not report what the script includes.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/src/TessarinTest.rc PROPERTIES OBJECT_DEPENDS
+  "${PROJECT_SOURCE_DIR}/src/TessarinTest.manifest;${PROJECT_SOURCE_DIR}/src/TessarinTest.ico")
 target_link_options(runtime_floor PRIVATE -municode)
 
 # The programs that measure run under 64-bit Wine only.

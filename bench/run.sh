@@ -46,7 +46,9 @@ stop_wineserver() {
 trap stop_wineserver EXIT
 
 wine_run() {
-  (cd "$bin" && "$root/cmake/wine-run.sh" --prefix-root "$root/build/bench-win/wine" "$@")
+  # The programs end their lines with CR LF.
+  (cd "$bin" && "$root/cmake/wine-run.sh" --prefix-root "$root/build/bench-win/wine" "$@") |
+    tr -d '\r'
 }
 
 rows=()

@@ -73,6 +73,36 @@ TEST_F(LoadedForm, LabelsTakeTheSizeOfTheirCaption) {
   }
 }
 
+TEST_F(LoadedForm, LabelsEndAtTheirParentsEdgeAndFollowTheFormsWidth) {
+  const auto clientWidth = [](HWND window) {
+    RECT client;
+    GetClientRect(window, &client);
+    return static_cast<int>(client.right);
+  };
+  const std::wstring longCaption(200, L'W');
+  // In a panel: the window stops at the panel's edge, the caption stays whole.
+  form->innerLabel->SetCaption(longCaption);
+  EXPECT_EQ(RectInParent(form->innerLabel->Handle()).right, clientWidth(form->panel->Handle()));
+  EXPECT_EQ(WindowText(form->innerLabel->Handle()), longCaption);
+  EXPECT_EQ(form->innerLabel->Caption(), longCaption);
+  // Not wrapped: what fits of the first line is what shows.
+  EXPECT_EQ(GetWindowLongPtrW(form->innerLabel->Handle(), GWL_STYLE) & SS_TYPEMASK,
+            SS_LEFTNOWORDWRAP);
+  // On the form: a wider form shows more of the caption, a narrower one less.
+  form->label->SetCaption(longCaption);
+  for (const int width : {400, 250}) {
+    SCOPED_TRACE(width);
+    const SIZE outer = WindowSizeForClient(
+        SIZE{Scale(width, form->Dpi()), 200}, GetWindowLongPtrW(form->Handle(), GWL_STYLE),
+        GetWindowLongPtrW(form->Handle(), GWL_EXSTYLE), form->Dpi());
+    SetWindowPos(form->Handle(), nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(RectInParent(form->label->Handle()).right, clientWidth(form->Handle()));
+  }
+  // A short caption again: the window shrinks back to it.
+  form->innerLabel->SetCaption(L"Inner");
+  EXPECT_LT(RectInParent(form->innerLabel->Handle()).right, clientWidth(form->panel->Handle()));
+}
+
 TEST_F(LoadedForm, AmpersandsShowAsWrittenAndMarkNoAccelerator) {
   form->button->SetCaption(L"A&B");
   EXPECT_EQ(form->button->Caption(), L"A&B");
