@@ -12,22 +12,6 @@ fs::path binFolder() {
   return fs::path(std::wstring(path, length)).parent_path();
 }
 
-struct MainWindowSearch {
-  DWORD process;
-  HWND found;
-};
-
-BOOL CALLBACK findMainWindow(HWND window, LPARAM context) {
-  auto *search = reinterpret_cast<MainWindowSearch *>(context);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  if (process == search->process && IsWindowVisible(window) && WindowText(window) == L"Form6") {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 struct ChildSearch {
   const std::wstring *parentClass; // nullptr: any parent
   const std::wstring &className;
@@ -63,12 +47,20 @@ ProgramFolder::~ProgramFolder() {
   fs::remove_all(folder_, ignored);
 }
 
-RunningProgram::RunningProgram(const ProgramFolder &folder) {
+RunningProgram::RunningProgram(const ProgramFolder &folder)
+    : RunningProgram(folder.Exe(), folder.Folder()) {}
+
+RunningProgram::RunningProgram(const fs::path &exe, const fs::path &currentFolder,
+                               std::optional<WORD> show) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  std::wstring commandLine = L"\"" + folder.Exe().wstring() + L"\"";
-  started_ = CreateProcessW(folder.Exe().c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                            nullptr, folder.Folder().c_str(), &startup, &info_);
+  if (show) {
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = *show;
+  }
+  std::wstring commandLine = L"\"" + exe.wstring() + L"\"";
+  started_ = CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                            currentFolder.c_str(), &startup, &info_);
 }
 
 RunningProgram::~RunningProgram() {
@@ -86,9 +78,8 @@ HWND RunningProgram::WaitForMainWindow(DWORD timeoutMs) const {
   HWND window = nullptr;
   const bool shown = WaitUntil(
       [&] {
-        MainWindowSearch search{info_.dwProcessId, nullptr};
-        EnumWindows(findMainWindow, reinterpret_cast<LPARAM>(&search));
-        window = search.found;
+        window = FindShownWindow(info_.dwProcessId,
+                                 [](HWND shown) { return WindowText(shown) == L"Form6"; });
         return window != nullptr || WaitForSingleObject(info_.hProcess, 0) == WAIT_OBJECT_0;
       },
       timeoutMs);

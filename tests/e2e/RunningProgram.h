@@ -29,7 +29,11 @@ private:
 // One run of the program; ended by force if it still runs at the end.
 class RunningProgram {
 public:
+  // Started in its own folder.
   explicit RunningProgram(const ProgramFolder &folder);
+  // exe started in currentFolder, with the show command a shortcut may give.
+  RunningProgram(const std::filesystem::path &exe, const std::filesystem::path &currentFolder,
+                 std::optional<WORD> show = std::nullopt);
   ~RunningProgram();
   RunningProgram(const RunningProgram &) = delete;
   RunningProgram &operator=(const RunningProgram &) = delete;

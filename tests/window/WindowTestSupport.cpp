@@ -32,16 +32,17 @@ void PumpMessages() {
 
 namespace {
 
-struct BoxSearch {
+struct ShownWindowSearch {
   DWORD process;
+  const std::function<bool(HWND)> &matches;
   HWND found;
 };
 
-BOOL CALLBACK findBox(HWND window, LPARAM context) {
-  auto *search = reinterpret_cast<BoxSearch *>(context);
+BOOL CALLBACK findShownWindow(HWND window, LPARAM context) {
+  auto *search = reinterpret_cast<ShownWindowSearch *>(context);
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
-  if (process == search->process && IsWindowVisible(window) && ClassOf(window) == L"#32770") {
+  if (process == search->process && IsWindowVisible(window) && search->matches(window)) {
     search->found = window;
     return FALSE;
   }
@@ -50,10 +51,14 @@ BOOL CALLBACK findBox(HWND window, LPARAM context) {
 
 } // namespace
 
-HWND FindMessageBox(DWORD processId) {
-  BoxSearch search{processId, nullptr};
-  EnumWindows(findBox, reinterpret_cast<LPARAM>(&search));
+HWND FindShownWindow(DWORD processId, const std::function<bool(HWND)> &matches) {
+  ShownWindowSearch search{processId, matches, nullptr};
+  EnumWindows(findShownWindow, reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+HWND FindMessageBox(DWORD processId) {
+  return FindShownWindow(processId, [](HWND window) { return ClassOf(window) == L"#32770"; });
 }
 
 namespace {

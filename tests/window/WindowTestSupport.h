@@ -4,6 +4,7 @@
 // records what it shows and closes it.
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@ std::wstring ClassOf(HWND window);
 RECT RectInParent(HWND window);
 // Handles every waiting message of this thread, as the message loop would.
 void PumpMessages();
+// The first shown top-level window of a process that matches, or nullptr.
+HWND FindShownWindow(DWORD processId, const std::function<bool(HWND)> &matches);
 // The visible message box (#32770) of a process, if one is open.
 HWND FindMessageBox(DWORD processId);
 
