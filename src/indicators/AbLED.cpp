@@ -1,8 +1,6 @@
 #include "AbLED.h"
 
-#include "ControlErrors.h"
 #include "GdiHandles.h"
-#include "WindowClass.h"
 
 #include <windowsx.h>
 
@@ -84,9 +82,8 @@ bool TAbLED::SetProperty(std::wstring_view name, const LayoutValue &value) {
 void TAbLED::CreateHandle(HWND parent, int dpi) {
   // CS_DBLCLKS turns the second press of a double click into WM_LBUTTONDBLCLK,
   // which is ignored: a double click is one click.
-  indicators::RegisterControlClass(ClassName, &TAbLED::WindowProc,
-                                   CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
-  CreateChild(ClassName, caption_, WS_VISIBLE | WS_CLIPSIBLINGS, 0, parent, dpi);
+  CreatePaintedWindow(ClassName, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, caption_,
+                      WS_VISIBLE | WS_CLIPSIBLINGS, 0, parent, dpi);
 }
 
 void TAbLED::ChangeDpi(int dpi) {
@@ -103,26 +100,8 @@ RECT TAbLED::LampRect() const {
   return RECT{0, top, size, top + size};
 }
 
-LRESULT CALLBACK TAbLED::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto *led = dynamic_cast<TAbLED *>(TControl::FromHandle(window));
-  if (led == nullptr)
-    return DefWindowProcW(window, message, wParam, lParam);
-  return indicators::GuardMessage([&] { return led->HandleMessage(message, wParam, lParam); },
-                                  [&] { return DefWindowProcW(window, message, wParam, lParam); });
-}
-
 LRESULT TAbLED::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-  case WM_PAINT: {
-    indicators::PaintScope paint(Handle());
-    Paint(paint.Get());
-    return 0;
-  }
-  case WM_PRINTCLIENT:
-    Paint(reinterpret_cast<HDC>(wParam));
-    return 0;
-  case WM_ERASEBKGND:
-    return 1; // Paint covers every pixel
   case WM_SETFONT:
     font_ = reinterpret_cast<HFONT>(wParam);
     if (LOWORD(lParam) != 0)
@@ -152,7 +131,7 @@ LRESULT TAbLED::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       ReleaseCapture();
     return DefWindowProcW(Handle(), message, wParam, lParam);
   default:
-    return DefWindowProcW(Handle(), message, wParam, lParam);
+    return TPaintedControl::HandleMessage(message, wParam, lParam);
   }
 }
 

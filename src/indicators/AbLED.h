@@ -3,7 +3,7 @@
 // Checked; the control never changes Checked by itself: a left click released
 // inside it only raises OnClick, and the click handler decides. It takes no
 // keyboard focus.
-#include "forms/Control.h"
+#include "PaintedControl.h"
 
 #include <string>
 
@@ -11,7 +11,7 @@ enum class TLEDMode { mIndicator };
 enum class TFlashFrequency { ff1Hz };
 enum class TLEDPosition { lpLeft };
 
-class TAbLED : public TControl {
+class TAbLED : public TPaintedControl {
 public:
   TAbLED() = default;
 
@@ -46,13 +46,11 @@ public:
   // Where the lamp sits in the client area at the current resolution.
   RECT LampRect() const;
 
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
 private:
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnLeftButtonDown();
   void OnLeftButtonUp(POINT at);
-  void Paint(HDC target);
+  void Paint(HDC target) override;
   void PaintBackground(HDC dc, const RECT &client);
   void PaintLamp(HDC dc);
   void PaintCaption(HDC dc, const RECT &client);

@@ -2,7 +2,6 @@
 
 #include "ControlErrors.h"
 #include "NumberEntry.h"
-#include "WindowClass.h"
 #include "conversions/FormatSettings.h"
 #include "forms/WindowTie.h"
 
@@ -139,10 +138,10 @@ bool TNumberBox::SetProperty(std::wstring_view name, const LayoutValue &value) {
 }
 
 void TNumberBox::CreateHandle(HWND parent, int dpi) {
-  indicators::RegisterControlClass(windowClass_, &TNumberBox::WindowProc, CS_HREDRAW | CS_VREDRAW);
   // WS_EX_CONTROLPARENT lets dialog navigation reach the edit inside.
-  HWND box = CreateChild(windowClass_, L"", WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-                         WS_EX_CLIENTEDGE | WS_EX_CONTROLPARENT, parent, dpi);
+  HWND box = CreatePaintedWindow(windowClass_, CS_HREDRAW | CS_VREDRAW, L"",
+                                 WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                                 WS_EX_CLIENTEDGE | WS_EX_CONTROLPARENT, parent, dpi);
   edit_ = CreateWindowExW(
       0, L"EDIT", shown_.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 0, 0,
       box, reinterpret_cast<HMENU>(EditControlId), GetModuleHandleW(nullptr), nullptr);
@@ -199,26 +198,8 @@ void TNumberBox::Paint(HDC dc) {
   PaintButtons(dc);
 }
 
-LRESULT CALLBACK TNumberBox::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto *box = dynamic_cast<TNumberBox *>(TControl::FromHandle(window));
-  if (box == nullptr)
-    return DefWindowProcW(window, message, wParam, lParam);
-  return indicators::GuardMessage([&] { return box->HandleMessage(message, wParam, lParam); },
-                                  [&] { return DefWindowProcW(window, message, wParam, lParam); });
-}
-
 LRESULT TNumberBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-  case WM_PAINT: {
-    indicators::PaintScope paint(Handle());
-    Paint(paint.Get());
-    return 0;
-  }
-  case WM_PRINTCLIENT:
-    Paint(reinterpret_cast<HDC>(wParam));
-    return 0;
-  case WM_ERASEBKGND:
-    return 1;
   case WM_SIZE:
     Layout();
     return 0;
@@ -259,7 +240,7 @@ LRESULT TNumberBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   default:
     break;
   }
-  return DefWindowProcW(Handle(), message, wParam, lParam);
+  return TPaintedControl::HandleMessage(message, wParam, lParam);
 }
 
 LRESULT CALLBACK TNumberBox::EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -7,11 +7,11 @@
 // box shows the committed value again; no message is shown.
 #include "GdiHandles.h"
 #include "NumberPattern.h"
-#include "forms/Control.h"
+#include "PaintedControl.h"
 
 #include <string>
 
-class TNumberBox : public TControl {
+class TNumberBox : public TPaintedControl {
 public:
   ~TNumberBox() override;
 
@@ -56,8 +56,6 @@ public:
   void CreateHandle(HWND parent, int dpi) override;
   void ChangeDpi(int dpi) override;
 
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
 protected:
   explicit TNumberBox(const wchar_t *windowClass);
 
@@ -74,7 +72,7 @@ protected:
   // A key pressed in the edit; true when the kind used it.
   virtual bool OnEditKey(WPARAM /*key*/) { return false; }
   // Messages of the box window; kinds handle theirs and pass the rest on.
-  virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
   static LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
@@ -84,7 +82,7 @@ private:
   bool AcceptsTypedChar(wchar_t c) const;
   void Show(const std::wstring &text);
   void Layout();
-  void Paint(HDC dc);
+  void Paint(HDC dc) override;
   HBRUSH BackgroundBrush() const;
   COLORREF BackgroundColor() const;
 
