@@ -2,6 +2,8 @@
 # Runs a 64-bit Windows program under Wine with a prefix kept in the build tree.
 #   --prefix-root DIR  (first argument) folder holding the prefixes; the build
 #                      passes <build tree>/wine (default: build/wintest/wine)
+#   --retry-silent-start  (next) a program that ends at once with an error and
+#                      no output at all is started once more (tests pass it)
 #   WINE_PREFIX_NAME   which prefix (default: "default"); one per set of settings
 #   WINE_LOGPIXELS     screen resolution the prefix reports (default 96)
 #   WINE_DECIMAL       decimal separator of the user locale (default ".")
@@ -14,6 +16,11 @@ root="$here/../build/wintest/wine"
 if [ "${1:-}" = "--prefix-root" ]; then
   root="$2"
   shift 2
+fi
+retry_silent_start=no
+if [ "${1:-}" = "--retry-silent-start" ]; then
+  retry_silent_start=yes
+  shift
 fi
 name="${WINE_PREFIX_NAME:-default}"
 logpixels="${WINE_LOGPIXELS:-96}"
@@ -63,11 +70,24 @@ wineserver=/usr/lib/wine/wineserver64
 # Output goes through files, and only the program itself is waited for:
 # Wine's helper processes inherit its output handles and outlive it, and a
 # reader waiting for the end of a pipe (CTest) would wait for them too.
-out="$(mktemp)"
-err="$(mktemp)"
+out="$(mktemp -p "$root")"
+err="$(mktemp -p "$root")"
 trap 'rm -f "$out" "$err"' EXIT
-status=0
-"$wine" "$@" >"$out" 2>"$err" || status=$?
+run() {
+  status=0
+  "$wine" "$@" >"$out" 2>"$err" || status=$?
+}
+run "$@"
+# Rarely, under load, a test program ends at its start with an error status
+# and not a byte of output (seen once in a full suite run), most likely
+# before reaching its own code: it gets one more start, and the log says so.
+# A program that fails like that every time still fails.
+if [ "$retry_silent_start" = yes ] && [ "$status" -ne 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
+  first="$status"
+  run "$@"
+  echo "wine-run.sh: the first start of $1 ended with status $first and no output;" \
+    "started again" >>"$err"
+fi
 cat "$out"
 cat "$err" >&2
 exit "$status"
