@@ -8,6 +8,7 @@
 // per click.
 //   bench_clicks RUNS CLICKS
 #include "BareClickWindow.h"
+#include "Clock.h"
 #include "Report.h"
 #include "RotorEntry.h"
 #include "forms/Application.h"
@@ -27,17 +28,6 @@ namespace {
 // The captions "Return Two Strings" appends to start again this often, so
 // that a run measures clicks, not ever longer texts.
 constexpr int ClicksPerCaptionReset = 100;
-
-double Now() {
-  static const LONGLONG frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f.QuadPart;
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return 1e6 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency);
-}
 
 volatile double Sink = 0;
 volatile double OperandA = 123.456, OperandB = 456.789;
@@ -67,10 +57,10 @@ struct Command {
 
 // Microseconds per call of the library alone.
 double TimeLibraryCalls(const Command &command, int clicks) {
-  const double start = Now();
+  const double start = NowMicroseconds();
   for (int i = 0; i < clicks; ++i)
     command.libraryCall();
-  return (Now() - start) / clicks;
+  return (NowMicroseconds() - start) / clicks;
 }
 
 // Microseconds per click: each click posted and its messages all handled
@@ -79,12 +69,12 @@ double TimeClicks(HWND button, int clicks, void (*pump)(), const std::function<v
   double spent = 0;
   for (int done = 0; done < clicks;) {
     const int batch = reset ? std::min(ClicksPerCaptionReset, clicks - done) : clicks - done;
-    const double start = Now();
+    const double start = NowMicroseconds();
     for (int i = 0; i < batch; ++i) {
       PostMessageW(button, BM_CLICK, 0, 0);
       pump();
     }
-    spent += Now() - start;
+    spent += NowMicroseconds() - start;
     done += batch;
     if (reset) {
       reset();

@@ -6,6 +6,7 @@
 //     trip so everything before it has been handled), and
 //   - the program's working set at that moment.
 //   bench_launcher RUNS PROGRAM.exe FLOOR.exe [SAME_WINDOWS.exe]
+#include "Clock.h"
 #include "Report.h"
 
 #include <windows.h>
@@ -24,17 +25,6 @@ struct StartSample {
   double milliseconds = 0;
   double workingSetKiB = 0;
 };
-
-double Now() {
-  static const LONGLONG frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f.QuadPart;
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency);
-}
 
 struct WindowSearch {
   DWORD process;
@@ -82,7 +72,7 @@ std::optional<StartSample> StartOnce(const std::wstring &exe) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
-  const double start = Now();
+  const double start = NowMilliseconds();
   if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       folder.c_str(), &startup, &started)) {
     std::fwprintf(stderr, L"cannot start %ls (error %lu)\n", exe.c_str(), GetLastError());
@@ -90,7 +80,7 @@ std::optional<StartSample> StartOnce(const std::wstring &exe) {
   }
   const double deadline = start + 30000;
   HWND window = nullptr;
-  while (Now() < deadline) {
+  while (NowMilliseconds() < deadline) {
     WaitForInputIdle(started.hProcess, 1000);
     if ((window = ShownTopLevelWindowOf(started.dwProcessId)) != nullptr)
       break;
@@ -100,7 +90,7 @@ std::optional<StartSample> StartOnce(const std::wstring &exe) {
     DWORD_PTR ignored = 0;
     SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
   }
-  const double shown = Now();
+  const double shown = NowMilliseconds();
   PROCESS_MEMORY_COUNTERS memory{};
   memory.cb = sizeof memory;
   GetProcessMemoryInfo(started.hProcess, &memory, sizeof memory);

@@ -4,12 +4,7 @@
 
 #include <string>
 
-namespace {
-
-// The folder of the running executable, without a trailing separator except
-// for a drive's root ("C:" alone would mean that drive's current directory);
-// empty when it cannot be had.
-std::wstring programFolder() {
+std::wstring ProgramFolder() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -28,15 +23,13 @@ std::wstring programFolder() {
   return path.substr(0, driveRoot ? separator + 1 : separator);
 }
 
-} // namespace
-
 void RemoveCurrentDirectoryFromDllSearch() {
   // A non-empty DLL directory takes the current directory's place in the
   // search order; the application folder, the system folders and PATH are
   // still searched. Naming the program's own folder adds nothing new to the
   // search. SetDllDirectoryW(L"") would be the documented way, but Wine
   // ignores the empty string, and SetDefaultDllDirectories would drop PATH.
-  const std::wstring folder = programFolder();
+  const std::wstring folder = ProgramFolder();
   if (folder.empty() || !SetDllDirectoryW(folder.c_str()))
     SetDllDirectoryW(L""); // still removes it on Windows
 }

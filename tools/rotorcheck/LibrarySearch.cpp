@@ -1,5 +1,7 @@
 #include "LibrarySearch.h"
 
+#include "SafeDllSearch.h"
+
 #include <windows.h>
 
 namespace {
@@ -8,21 +10,6 @@ std::wstring withoutTrailingSeparator(std::wstring folder) {
   while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/'))
     folder.pop_back();
   return folder;
-}
-
-std::wstring programFolder() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0)
-      return {};
-    if (length < path.size()) {
-      path.resize(length);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  return path.substr(0, path.find_last_of(L"\\/"));
 }
 
 template <class Query> std::wstring systemFolder(Query query) {
@@ -64,7 +51,7 @@ std::vector<SearchFolder> ProgramDllSearchFolders() {
     if (!folder.empty())
       folders.push_back({withoutTrailingSeparator(std::move(folder)), description});
   };
-  add(programFolder(), "the program's folder");
+  add(ProgramFolder(), "the program's folder");
   add(systemFolder(GetSystemDirectoryW), "the system folder");
   const std::wstring windows = systemFolder(GetWindowsDirectoryW);
   if (!windows.empty())
