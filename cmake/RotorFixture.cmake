@@ -11,5 +11,9 @@ function(tt_rotor_fixture name source)
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fixtures/${name}
     # Each fixture's import library apart: they all share the name librotor.dll.a.
     ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    # Undecorated names in the .def map to the stdcall symbols (Add -> Add@16).
+    target_link_options(${target} PRIVATE -Wl,--enable-stdcall-fixup)
+  endif()
   add_dependencies(tt_fixtures ${target})
 endfunction()

@@ -8,10 +8,31 @@ include(GoogleTest)
 # clicks: under Wine, every test that may open windows holds this lock.
 set(TT_DESKTOP_LOCK RESOURCE_LOCK wine_desktop)
 
+# In the 32-bit test machine every process start costs seconds, so there a
+# test program is one CTest test running all its cases, with a time limit
+# measured there (TT_GUEST_PROGRAM_TIMEOUT); elsewhere CTest discovers each
+# case as a test of its own.
+set(TT_GUEST_PROGRAM_TIMEOUT 1200 CACHE STRING
+  "Seconds one test program may take in the 32-bit test machine")
+
+# tt_gtest_tests(name PREFIX prefix PROPERTIES ...): the tests of GoogleTest
+# program <name>, each name starting with prefix (may be empty).
+function(tt_gtest_tests name)
+  cmake_parse_arguments(T "" "PREFIX" "PROPERTIES" ${ARGN})
+  if(TT_GUEST_RUN)
+    set(test ${T_PREFIX}${name})
+    add_test(NAME ${test} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${test} PROPERTIES ${T_PROPERTIES} TIMEOUT ${TT_GUEST_PROGRAM_TIMEOUT})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+      TEST_PREFIX "${T_PREFIX}" PROPERTIES TIMEOUT 120 ${T_PROPERTIES})
+  endif()
+endfunction()
+
 # tt_gtest(name [OWN_MAIN] [NO_WINDOWS] SOURCES ... LIBS ... PROPERTIES ...): a
-# GoogleTest program whose cases CTest discovers at test time (through Wine on
-# the Windows build). OWN_MAIN: the sources bring their own main().
-# NO_WINDOWS: the program opens no windows and may run beside those that do.
+# GoogleTest program and its tests (tt_gtest_tests). OWN_MAIN: the sources
+# bring their own main(). NO_WINDOWS: the program opens no windows and may
+# run beside those that do.
 function(tt_gtest name)
   cmake_parse_arguments(T "OWN_MAIN;NO_WINDOWS" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -27,6 +48,5 @@ function(tt_gtest name)
       set(lock ${TT_DESKTOP_LOCK})
     endif()
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 120 ${lock} ${T_PROPERTIES})
+  tt_gtest_tests(${name} PROPERTIES ${lock} ${T_PROPERTIES})
 endfunction()

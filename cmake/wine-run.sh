@@ -1,31 +1,37 @@
 #!/usr/bin/env bash
-# Runs a 64-bit Windows program under Wine with a prefix kept in the build tree.
-#   --prefix-root DIR  (first argument) folder holding the prefixes; the build
-#                      passes <build tree>/wine (default: build/wintest/wine)
-#   --retry-silent-start  (next) a program that ends at once with an error and
-#                      no output at all is started once more (tests pass it)
+# Runs a Windows program under Wine with a prefix kept in the build tree.
+#   --prefix-root DIR  folder holding the prefixes; the build passes
+#                      <build tree>/wine (default: build/wintest/wine)
+#   --wine32           run it with 32-bit Wine (default: 64-bit Wine)
+#   --retry-silent-start  a program that ends at once with an error and no
+#                      output at all is started once more (tests pass it)
 #   WINE_PREFIX_NAME   which prefix (default: "default"); one per set of settings
 #   WINE_LOGPIXELS     screen resolution the prefix reports (default 96)
 #   WINE_DECIMAL       decimal separator of the user locale (default ".")
+#   TT_WINE_PREFIX_ROOT  overrides --prefix-root (the 32-bit test machine
+#                      keeps its prefixes on its own disk)
+#   TT_WINE_TEMPLATE   a ready prefix to copy instead of making a new one
+#                      (the 32-bit test machine has one baked in)
 # The prefix is created once, under a lock, with a virtual desktop so that
 # message boxes close without stalling on a missing window manager.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$here/../build/wintest/wine"
-if [ "${1:-}" = "--prefix-root" ]; then
-  root="$2"
-  shift 2
-fi
+wine=/usr/lib/wine/wine64
 retry_silent_start=no
-if [ "${1:-}" = "--retry-silent-start" ]; then
-  retry_silent_start=yes
-  shift
-fi
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --prefix-root) root="$2"; shift 2 ;;
+    --wine32) wine=/usr/lib/wine/wine; shift ;;
+    --retry-silent-start) retry_silent_start=yes; shift ;;
+    *) break ;;
+  esac
+done
+root="${TT_WINE_PREFIX_ROOT:-$root}"
 name="${WINE_PREFIX_NAME:-default}"
 logpixels="${WINE_LOGPIXELS:-96}"
 decimal="${WINE_DECIMAL:-.}"
-wine=/usr/lib/wine/wine64
 mkdir -p "$root"
 
 export WINEPREFIX="$root/$name"
@@ -40,7 +46,13 @@ fi
 (
   flock 9
   if [ ! -f "$WINEPREFIX/.tt-ready" ]; then
-    "$wine" wineboot -i >/dev/null 2>&1 || true
+    if [ -n "${TT_WINE_TEMPLATE:-}" ]; then
+      rm -rf "$WINEPREFIX"
+      cp -a "$TT_WINE_TEMPLATE" "$WINEPREFIX"
+      rm -f "$WINEPREFIX/.tt-ready"
+    else
+      "$wine" wineboot -i >/dev/null 2>&1 || true
+    fi
     reg() { "$wine" reg add "$@" /f >/dev/null 2>&1; }
     reg 'HKCU\Software\Wine\Explorer' /v Desktop /d Default
     reg 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1600x1200

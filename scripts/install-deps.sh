@@ -11,6 +11,7 @@ packages=(
   wine64 fonts-wine
   xvfb xauth x11-apps imagemagick
   qemu-user
+  qemu-system-x86 mmdebstrap e2fsprogs
   icoutils librsvg2-bin zopfli
   libmpfr-dev
 )

@@ -1,6 +1,7 @@
 // Faults inside the library's entries reach the default error report; the
 // program, the window and the same library go on working afterwards.
 #include "CommandWindow.h"
+#include "AddressDigits.h"
 #include "RotorFixture.h"
 
 #include <functional>
@@ -14,7 +15,7 @@ TEST_F(LibraryFaults, AreReportedAndTheSameLibraryWorksOnAfterEach) {
   // data, Add divides (a / b), Multiply multiplies.
   ScopedRotorFixture library(L"cmd_faults");
   const std::wstring violation =
-      L"Access violation at address [0-9A-F]{16} in module 'rotor\\.dll'\\. ";
+      L"Access violation at address [0-9A-F]" ADDRESS_DIGITS L" in module 'rotor\\.dll'\\. ";
   struct Fault {
     const char *name;
     std::function<void()> prepare;
@@ -22,9 +23,9 @@ TEST_F(LibraryFaults, AreReportedAndTheSameLibraryWorksOnAfterEach) {
     std::wstring report; // a pattern
   };
   const Fault faults[] = {
-      {"null read", [] {}, form->btnVersion, violation + L"Read of address 0{16}\\."},
+      {"null read", [] {}, form->btnVersion, violation + L"Read of address 0" ADDRESS_DIGITS L"\\."},
       {"write to read-only data", [] {}, form->btnReturnTwoStrings,
-       violation + L"Write of address [0-9A-F]{16}\\."},
+       violation + L"Write of address [0-9A-F]" ADDRESS_DIGITS L"\\."},
       {"division by zero", [this] { EnterOperands(L"1", L"0"); }, form->btnAddDouble,
        L"Floating point division by zero\\."},
       {"zero by zero", [this] { EnterOperands(L"0", L"0"); }, form->btnAddDouble,

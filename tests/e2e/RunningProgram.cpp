@@ -32,12 +32,21 @@ BOOL CALLBACK findChild(HWND window, LPARAM context) {
 
 } // namespace
 
+fs::path ProgramUnderTest() {
+  const DWORD length = GetEnvironmentVariableW(L"TT_PROGRAM_EXE", nullptr, 0);
+  if (length == 0)
+    return binFolder() / "TessarinTest.exe";
+  std::wstring path(length, L'\0');
+  path.resize(GetEnvironmentVariableW(L"TT_PROGRAM_EXE", path.data(), length));
+  return path;
+}
+
 ProgramFolder::ProgramFolder(const std::string &name, const std::wstring &fixture) {
   const fs::path buildTree = binFolder().parent_path();
   folder_ = buildTree / "e2e-run" / (name + "-" + std::to_string(GetCurrentProcessId()));
   fs::remove_all(folder_);
   fs::create_directories(folder_);
-  fs::copy_file(binFolder() / "TessarinTest.exe", Exe());
+  fs::copy_file(ProgramUnderTest(), Exe());
   if (!fixture.empty())
     fs::copy_file(buildTree / "fixtures" / fixture / "rotor.dll", folder_ / "rotor.dll");
 }

@@ -10,6 +10,10 @@
 #include <optional>
 #include <string>
 
+// The program the tests start: TT_PROGRAM_EXE when set (the 32-bit build
+// starts the shipped product so), else this build's TessarinTest.exe.
+std::filesystem::path ProgramUnderTest();
+
 // A fresh folder under the build tree with TessarinTest.exe (and a fixture's
 // rotor.dll beside it, unless fixture is empty); removed at the end.
 class ProgramFolder {

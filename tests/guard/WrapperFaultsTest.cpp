@@ -1,6 +1,7 @@
 // Faults inside the rotor library reached through the program's own wrappers:
 // each one is the program's error, and the program and library go on.
 #include "GuardTestSupport.h"
+#include "AddressDigits.h"
 #include "RotorFixture.h"
 #include "TessarinLibrary.h"
 #include "guard/GuardErrors.h"
@@ -29,18 +30,18 @@ const WrapperCase wrapperCases[] = {
        Version(buffer, numChar);
      },
      typeid(EAccessViolation),
-     L"Access violation at address [0-9A-F]{16} in module 'rotor\\.dll'\\. "
-     L"Read of address 0{16}"},
+     L"Access violation at address [0-9A-F]" ADDRESS_DIGITS L" in module 'rotor\\.dll'\\. "
+     L"Read of address 0" ADDRESS_DIGITS},
     {"ReturnTwoStringsWritesReadOnlyData",
      [] {
        TextBuffer first{}, second{};
        ReturnTwoStrings(first, second);
      },
      typeid(EAccessViolation),
-     L"Access violation at address [0-9A-F]{16} in module 'rotor\\.dll'\\. "
-     L"Write of address [0-9A-F]{16}"},
+     L"Access violation at address [0-9A-F]" ADDRESS_DIGITS L" in module 'rotor\\.dll'\\. "
+     L"Write of address [0-9A-F]" ADDRESS_DIGITS},
     {"ANDERCallsNull", [] { ANDER(true, true); }, typeid(EAccessViolation),
-     L"Access violation at address 0{16} in module ''\\. Execution of address 0{16}"},
+     L"Access violation at address 0" ADDRESS_DIGITS L" in module ''\\. Execution of address 0" ADDRESS_DIGITS},
     {"MultiplyOverflows", [] { Multiply(DBL_MAX, 10.0); }, typeid(EOverflow),
      L"Floating point overflow"},
     {"AddDividesByZero", [] { AddDouble(1.0, 0.0); }, typeid(EZeroDivide),

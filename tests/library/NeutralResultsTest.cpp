@@ -16,11 +16,11 @@ bool fileExists(const std::wstring &path) {
 class NotLoadableRotorLibrary : public testing::TestWithParam<const wchar_t *> {};
 
 TEST_P(NotLoadableRotorLibrary, EveryWrapperGivesItsNeutralResult) {
-  // lib_other_arch holds the 32-bit product's rotor.dll, copied there when
-  // the product has been built.
+  // lib_other_arch holds a rotor.dll of the other architecture, copied there
+  // when the build that makes it has run.
   const bool otherArch = std::wstring(GetParam()) == L"lib_other_arch";
   if (otherArch && !fileExists(FixtureDirectory(GetParam()) + L"\\rotor.dll"))
-    GTEST_SKIP() << "the 32-bit product build is absent";
+    GTEST_SKIP() << "no rotor.dll of the other architecture has been built";
   ScopedRotorFixture fixture(GetParam());
   TextBuffer buf1, buf2;
   buf1.fill('x');

@@ -11,6 +11,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The tool is built for the same architecture as these tests.
+constexpr const char *ownBits = sizeof(void *) == 8 ? "64-bit" : "32-bit";
+constexpr const char *otherBits = sizeof(void *) == 8 ? "32-bit" : "64-bit";
+
 fs::path fixtureLibrary(const wchar_t *name) {
   return fs::path(FixtureDirectory(name)) / L"rotor.dll";
 }
@@ -111,7 +115,7 @@ TEST(Rotorcheck, TellsWhatEachFixtureLibraryExports) {
 TEST(Rotorcheck, TextReportShowsRowsFixesAndCalls) {
   const RotorcheckRun run = RunRotorcheck({fixtureLibrary(L"rc_wrongcase").wstring()});
   EXPECT_EQ(run.exitStatus, 1);
-  EXPECT_TRUE(contains(run.output, "rotor.dll is 64-bit, like TessarinTest.\n")) << run.output;
+  EXPECT_TRUE(contains(run.output, std::string("rotor.dll is ") + ownBits + ", like TessarinTest.\n")) << run.output;
   EXPECT_TRUE(contains(run.output,
                        "getAzimuth         found only in another letter case: GetAzimuth\n"
                        "                   fix: rename it \"getAzimuth\""))
@@ -123,13 +127,13 @@ TEST(Rotorcheck, TextReportShowsRowsFixesAndCalls) {
 }
 
 TEST(Rotorcheck, LibraryOfTheOtherArchitectureIsNamedAndNotCalled) {
-  const fs::path product = TT_PRODUCT_ROTOR;
-  if (!fs::exists(product))
-    GTEST_SKIP() << "no 32-bit product build at " << product;
-  const RotorcheckRun run = RunRotorcheck({product.wstring()});
+  const fs::path other = TT_OTHER_ARCH_ROTOR;
+  if (!fs::exists(other))
+    GTEST_SKIP() << "no rotor.dll of the other architecture at " << other;
+  const RotorcheckRun run = RunRotorcheck({other.wstring()});
   EXPECT_EQ(run.exitStatus, 1);
-  EXPECT_TRUE(
-      contains(run.output, "rotor.dll is 32-bit; TessarinTest is 64-bit and cannot load it"))
+  EXPECT_TRUE(contains(run.output, std::string("rotor.dll is ") + otherBits + "; TessarinTest is " +
+                                       ownBits + " and cannot load it"))
       << run.output;
   EXPECT_TRUE(contains(run.output, "ANDER              found exactly\n"));
   EXPECT_FALSE(contains(run.output, "call ")) << run.output;
@@ -280,7 +284,7 @@ TEST(Rotorcheck, LibraryOfAnotherNameIsReadButNotCalled) {
   fs::copy_file(fixtureLibrary(L"rc_exact"), renamed);
   const RotorcheckRun run = RunRotorcheck({renamed.wstring()});
   EXPECT_EQ(run.exitStatus, 0) << run.output;
-  EXPECT_TRUE(contains(run.output, "myrotor.dll is 64-bit, like TessarinTest"));
+  EXPECT_TRUE(contains(run.output, std::string("myrotor.dll is ") + ownBits + ", like TessarinTest"));
   EXPECT_TRUE(contains(run.output, "TessarinTest loads only a file named rotor.dll and would not "
                                    "load myrotor.dll"))
       << run.output;

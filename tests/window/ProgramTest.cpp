@@ -39,7 +39,7 @@ TEST(Program, EndsWithExitCodeZeroWhenItsWindowIsClosed) {
 }
 
 TEST(Program, OpensMaximisedWhenStartedSo) {
-  RunningProgram program(binFolder() / "TessarinTest.exe", binFolder(), SW_SHOWMAXIMIZED);
+  RunningProgram program(ProgramUnderTest(), binFolder(), SW_SHOWMAXIMIZED);
   ASSERT_TRUE(program.Started());
   HWND window = program.WaitForMainWindow(30000);
   ASSERT_NE(window, nullptr);

@@ -1,0 +1,14 @@
+#!/bin/bash
+# Runs inside the 32-bit test machine: the whole CTest run of the 32-bit test
+# build given, in a virtual X display, then ends the Wine servers it started.
+set -u
+build="$1"
+status=0
+start=$(date +%s)
+xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" \
+  ctest --test-dir "$build" --output-on-failure -j 2 || status=$?
+echo "guest32: 32-bit suite took $(($(date +%s) - start)) s"
+for prefix in "${TT_WINE_PREFIX_ROOT:-/nonexistent}"/*/; do
+  [ -d "$prefix" ] && WINEPREFIX="$prefix" wineserver -k 2>/dev/null
+done
+exit "$status"
