@@ -20,7 +20,14 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/src/TessarinTest.rc PROPERTIES
   "${PROJECT_SOURCE_DIR}/src/TessarinTest.manifest;${PROJECT_SOURCE_DIR}/src/TessarinTest.ico")
 target_link_options(runtime_floor PRIVATE -municode)
 
-# The programs that measure run under 64-bit Wine only.
+# Times the start-up of programs: under 64-bit Wine here, and in the 32-bit
+# test machine for the 32-bit programs.
+add_executable(bench_launcher ${bench_dir}/StartupLauncher.cpp)
+tt_warnings(bench_launcher)
+target_link_libraries(bench_launcher PRIVATE psapi user32)
+target_link_options(bench_launcher PRIVATE -municode)
+
+# The other programs that measure run under 64-bit Wine only.
 if(TT_ARCH STREQUAL "x86_64")
   # The program's manifest, for the programs that show its controls.
   set(bench_manifest_rc ${CMAKE_BINARY_DIR}/bench/bench-manifest.rc)
@@ -33,11 +40,6 @@ if(TT_ARCH STREQUAL "x86_64")
   tt_warnings(bare_controls)
   target_link_libraries(bare_controls PRIVATE comctl32 gdi32 user32)
   target_link_options(bare_controls PRIVATE -municode)
-
-  add_executable(bench_launcher ${bench_dir}/StartupLauncher.cpp)
-  tt_warnings(bench_launcher)
-  target_link_libraries(bench_launcher PRIVATE psapi user32)
-  target_link_options(bench_launcher PRIVATE -municode)
 
   add_executable(bench_clicks ${bench_dir}/ClickBench.cpp ${bench_dir}/BareClickWindow.cpp
     ${bench_manifest_rc})

@@ -29,7 +29,8 @@ configure() { # tree toolchain
 }
 echo "Building..." >&2
 configure bench-product i686
-cmake --build "$root/build/bench-product" -j2 --target TessarinTest bare_window runtime_floor >/dev/null
+cmake --build "$root/build/bench-product" -j2 \
+  --target TessarinTest bare_window runtime_floor bench_launcher >/dev/null
 configure bench-win x86_64
 cmake --build "$root/build/bench-win" -j2 \
   --target TessarinTest bare_window bare_controls bench_launcher bench_clicks sample_rotor >/dev/null
@@ -68,6 +69,18 @@ echo "Start-up: $runs runs..." >&2
 while IFS= read -r line; do rows+=("$line"); done < <(
   wine_run ./bench_launcher.exe "$runs" TessarinTest.exe bare_window.exe bare_controls.exe \
     2>>"$log" | grep '^ROW')
+echo "Start-up of the 32-bit program in the 32-bit test machine: $runs runs..." >&2
+"$root/scripts/guest32/build-image.sh"
+# Absolute times under emulation mean little; the ratio to the empty i686
+# window started in the same run does.
+guest_startup() {
+  "$root/scripts/guest32/run.sh" "$root" bash -c \
+    "cd build/bench-product/bin && xvfb-run -a -s '$screen -nolisten tcp' \
+       '$root/cmake/wine-run.sh' --wine32 ./bench_launcher.exe $runs TessarinTest.exe bare_window.exe"
+}
+while IFS= read -r line; do rows+=("$line"); done < <(
+  guest_startup 2>>"$log" | tr -d '\r' | grep '^ROW.Start-up' |
+    sed 's/^ROW\tStart-up to window shown and idle, vs one empty window/ROW\tStart-up of the PE32 program in the emulated 32-bit machine, vs one empty i686 window/')
 echo "Clicks: $runs runs of $clicks clicks per command..." >&2
 while IFS= read -r line; do rows+=("$line"); done < <(
   wine_run ./bench_clicks.exe "$runs" "$clicks" 2>>"$log" | grep '^ROW')

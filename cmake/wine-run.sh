@@ -47,8 +47,14 @@ fi
   flock 9
   if [ ! -f "$WINEPREFIX/.tt-ready" ]; then
     if [ -n "${TT_WINE_TEMPLATE:-}" ]; then
+      # The prefix's 1.3 GB of files are shared as hard links; the registry,
+      # the one part each prefix changes, is copied, so that no change made
+      # in one prefix can reach the template or the other prefixes.
       rm -rf "$WINEPREFIX"
-      cp -a "$TT_WINE_TEMPLATE" "$WINEPREFIX"
+      cp -al "$TT_WINE_TEMPLATE" "$WINEPREFIX"
+      for registry in "$TT_WINE_TEMPLATE"/*.reg; do
+        cp --remove-destination "$registry" "$WINEPREFIX/"
+      done
       rm -f "$WINEPREFIX/.tt-ready"
     else
       "$wine" wineboot -i >/dev/null 2>&1 || true

@@ -6,7 +6,8 @@
 # the machine (32-bit Wine runs nowhere else here). Costs nothing when the
 # image of this recipe is already in the cache (machine.sh). Safe when two
 # runs start at once: the second waits for the first and reuses its image.
-# About 6-7 minutes and 3.5 GB on disk; images of older recipes are removed.
+# About 15 minutes on an idle 2-core machine (much longer under load), 4.5 GB
+# on disk; images of older recipes are removed.
 # Needs root (mmdebstrap --mode=root) and qemu-system-x86, mmdebstrap and
 # e2fsprogs (scripts/install-deps.sh).
 set -euo pipefail
@@ -35,7 +36,7 @@ mapfile -t packages < <(grep -v '^#' "$guest32_dir/packages.txt" | grep -v '^$')
 sources=/etc/apt/sources.list.d/debian.sources
 [ -f "$sources" ] || sources=/etc/apt/sources.list
 
-echo "build-image.sh: building the 32-bit test machine in $guest32_image_dir (about 7 minutes)" >&2
+echo "build-image.sh: building the 32-bit test machine in $guest32_image_dir (about 15 minutes)" >&2
 # 1. The root tree, from Debian's packages through the host's apt sources.
 "${nice[@]}" mmdebstrap --mode=root --variant=apt --architectures=amd64,i386 \
   --aptopt='Apt::Install-Recommends "false"' \
@@ -60,8 +61,19 @@ rm -rf "$work/rootfs"
 prefix_run="$work/prefix-run"
 mkdir -p "$prefix_run"
 cp "$guest32_dir/make-prefix.sh" "$prefix_run/"
-TT_GUEST32_IMAGE_DIR="$work" TT_GUEST32_PERSIST=1 TT_GUEST32_TIMEOUT=900 \
-  "$guest32_dir/run.sh" "$prefix_run" bash make-prefix.sh
+# Under a heavy load Wine once made the prefix without its 32-bit half
+# (make-prefix.sh checks): one more try, which starts from scratch.
+for attempt in 1 2; do
+  if TT_GUEST32_IMAGE_DIR="$work" TT_GUEST32_PERSIST=1 TT_GUEST32_TIMEOUT=1500 \
+    "$guest32_dir/run.sh" "$prefix_run" bash make-prefix.sh; then
+    break
+  fi
+  if [ "$attempt" = 2 ]; then
+    echo "build-image.sh: the Wine prefix could not be made in the test machine" >&2
+    exit 1
+  fi
+  echo "build-image.sh: making the Wine prefix failed; trying once more" >&2
+done
 rm -rf "$prefix_run"
 
 touch "$work/ready"

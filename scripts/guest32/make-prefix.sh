@@ -6,6 +6,7 @@
 set -euo pipefail
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 export WINEPREFIX=/root/.wine
+rm -rf "$WINEPREFIX"
 xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" bash -c '
   set -e
   /usr/lib/wine/wine64 wineboot -i
@@ -19,5 +20,7 @@ fonts="$WINEPREFIX/drive_c/windows/Fonts"
 mkdir -p "$fonts"
 ln -sf /usr/share/wine/fonts/*.ttf "$fonts/"
 touch "$WINEPREFIX/.tt-ready"
-# The 32-bit half of the prefix is there.
-test -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll"
+if [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
+  echo "make-prefix.sh: the prefix has no 32-bit half (syswow64)" >&2
+  exit 1
+fi

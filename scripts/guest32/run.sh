@@ -7,6 +7,7 @@
 # used as a snapshot: runs change nothing in it.
 #   TT_GUEST32_TIMEOUT  seconds the whole run may take (default 3600)
 #   TT_GUEST32_SMP, TT_GUEST32_MEM  processors and MiB (default 2, 4096)
+#   TT_GUEST32_CONSOLE  file that receives the machine's console log
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/machine.sh"
 [ $# -ge 2 ] || { echo "usage: run.sh DIR CMD..." >&2; exit 2; }
@@ -19,7 +20,11 @@ if [ ! -f "$image_dir/guest.img" ]; then
 fi
 
 ctl="$(mktemp -d "${TMPDIR:-/tmp}/tt-guest32.XXXXXX")"
-trap 'rm -rf "$ctl"' EXIT
+keep_console() {
+  [ -n "${TT_GUEST32_CONSOLE:-}" ] && cp "$ctl/console.log" "$TT_GUEST32_CONSOLE" 2>/dev/null
+  rm -rf "$ctl"
+}
+trap keep_console EXIT
 printf '%q ' "$@" >"$ctl/cmd"
 echo >>"$ctl/cmd"
 printf '%s\n' "$shared" >"$ctl/shared-path"
@@ -36,7 +41,7 @@ nice -n 10 timeout --foreground "${TT_GUEST32_TIMEOUT:-3600}" qemu-system-x86_64
   -smp "${TT_GUEST32_SMP:-2}" -m "${TT_GUEST32_MEM:-4096}" \
   -nodefaults -no-user-config -display none -monitor none -no-reboot \
   -kernel "$image_dir/vmlinuz" -initrd "$image_dir/initrd.img" \
-  -append "root=/dev/vda rw console=ttyS0 quiet loglevel=3 fsck.mode=skip panic=1 init=/sbin/tt-guest-init" \
+  -append "root=/dev/vda rw console=ttyS0 ${TT_GUEST32_KERNEL_LOG:-quiet loglevel=3} fsck.mode=skip panic=1 init=/sbin/tt-guest-init" \
   -drive "file=$image_dir/guest.img,format=raw,if=virtio,cache=unsafe" "${snapshot[@]}" \
   -virtfs "local,path=$shared,mount_tag=work,security_model=none" \
   -virtfs "local,path=$ctl,mount_tag=ctl,security_model=none" \

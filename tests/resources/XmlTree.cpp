@@ -36,7 +36,8 @@ ComPtr<IXmlReader> CreateReader() {
   return ComPtr<IXmlReader>(reader);
 }
 
-std::wstring Current(IXmlReader &reader, HRESULT (IXmlReader::*get)(LPCWSTR *, UINT *)) {
+std::wstring Current(IXmlReader &reader,
+                     HRESULT (STDMETHODCALLTYPE IXmlReader::*get)(LPCWSTR *, UINT *)) {
   LPCWSTR text = nullptr;
   UINT length = 0;
   Check((reader.*get)(&text, &length), "reading a node");
