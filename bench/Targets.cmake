@@ -19,6 +19,8 @@ tt_warnings(runtime_floor)
 set_source_files_properties(${PROJECT_SOURCE_DIR}/src/TessarinTest.rc PROPERTIES OBJECT_DEPENDS
   "${PROJECT_SOURCE_DIR}/src/TessarinTest.manifest;${PROJECT_SOURCE_DIR}/src/TessarinTest.ico")
 target_link_options(runtime_floor PRIVATE -municode)
+# The version header the script includes (see src/app.cmake).
+target_include_directories(runtime_floor PRIVATE ${CMAKE_BINARY_DIR}/src)
 
 # The programs that measure run under 64-bit Wine only.
 if(TT_ARCH STREQUAL "x86_64")
