@@ -19,6 +19,8 @@ tt_warnings(runtime_floor)
 set_source_files_properties(${PROJECT_SOURCE_DIR}/src/TessarinTest.rc PROPERTIES OBJECT_DEPENDS
   "${PROJECT_SOURCE_DIR}/src/TessarinTest.manifest;${PROJECT_SOURCE_DIR}/src/TessarinTest.ico")
 target_link_options(runtime_floor PRIVATE -municode)
+# The version header the script includes (see src/app.cmake).
+target_include_directories(runtime_floor PRIVATE ${CMAKE_BINARY_DIR}/src)
 
 # Times the start-up of programs: under 64-bit Wine here, and in the 32-bit
 # test machine for the 32-bit programs.

@@ -13,6 +13,7 @@ packages=(
   qemu-user
   qemu-system-x86 mmdebstrap e2fsprogs
   icoutils librsvg2-bin zopfli
+  unzip
   libmpfr-dev
 )
 

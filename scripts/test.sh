@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Builds the four builds (32-bit product, 64-bit and 32-bit Windows tests,
-# host) and the emulated 32-bit test machine (once per recipe, cached outside
-# the clone), and runs the whole suite in one CTest run, inside a virtual X
-# display for Wine; the 32-bit tests run inside the test machine.
+# Builds the five builds (the 32-bit product and its 64-bit edition, 64-bit
+# and 32-bit Windows tests, host) and the emulated 32-bit test machine (once
+# per recipe, cached outside the clone), and runs the whole suite in one CTest
+# run, inside a virtual X display for Wine; the 32-bit tests run inside the
+# test machine. The suite packs the release zip from the product builds and
+# checks it (tests/package).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 scripts/install-deps.sh
 scripts/guest32/build-image.sh
 
-for preset in product wintest wintest32 host; do
+for preset in product product64 wintest wintest32 host; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$(nproc)"
 done

@@ -9,6 +9,7 @@ target_link_libraries(TForm6 PUBLIC tt_forms tt_indicators tt_rotor_access tt_co
 set(tessarin_sources TessarinTest.cpp)
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/TessarinTest.rc)
   list(APPEND tessarin_sources TessarinTest.rc)
+  configure_file(TessarinVersion.h.in ${CMAKE_CURRENT_BINARY_DIR}/TessarinVersion.h @ONLY)
   # windres reads these by name, so the build can't see them as dependencies.
   set_source_files_properties(TessarinTest.rc PROPERTIES OBJECT_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/TessarinTest.manifest;${CMAKE_CURRENT_SOURCE_DIR}/TessarinTest.ico")
@@ -17,3 +18,4 @@ add_executable(TessarinTest WIN32 ${tessarin_sources})
 tt_warnings(TessarinTest)
 target_link_libraries(TessarinTest PRIVATE TForm6)
 target_link_options(TessarinTest PRIVATE -municode)
+target_include_directories(TessarinTest PRIVATE ${CMAKE_CURRENT_BINARY_DIR})

@@ -72,6 +72,9 @@ TEST(Report, ArchitectureSentence) {
   report.libraryMachine = Amd64;
   EXPECT_EQ(ArchitectureSentence(report),
             "rotor.dll is 64-bit; TessarinTest is 32-bit and cannot load it");
+  report.otherEdition = "x64\\TessarinTest.exe";
+  EXPECT_EQ(ArchitectureSentence(report),
+            "rotor.dll is 64-bit; this TessarinTest is 32-bit: use x64\\TessarinTest.exe");
   report.fileName = "mine.dll";
   report.libraryMachine = report.programMachine = Amd64;
   EXPECT_EQ(ArchitectureSentence(report), "mine.dll is 64-bit, like TessarinTest");
@@ -95,6 +98,25 @@ TEST(Report, TextShowsOneRowPerEntryWithFixAndCall) {
   EXPECT_NE(text.find("Result: 1 of 6 entries need a fix; 1 call failed (exit status 1)"),
             std::string::npos)
       << text;
+}
+
+// A library of the other architecture leads to the other edition when there is one.
+TEST(Report, TextNamesTheOtherEdition) {
+  CheckReport report = allExact(CallsState::ArchitectureMismatch);
+  report.libraryMachine = I386;
+  report.programMachine = Amd64;
+  report.otherEdition = "..\\TessarinTest.exe";
+  const std::string text = RenderText(report);
+  EXPECT_NE(text.find("rotor.dll is 32-bit; this TessarinTest is 64-bit: use "
+                      "..\\TessarinTest.exe.\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Result: use ..\\TessarinTest.exe for rotor.dll (exit status 1)"),
+            std::string::npos)
+      << text;
+  report.otherEdition.clear();
+  EXPECT_NE(RenderText(report).find("Result: TessarinTest cannot load rotor.dll (exit status 1)"),
+            std::string::npos);
 }
 
 TEST(Report, JsonCarriesEveryRow) {

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Checks of a shipped 32-bit Windows file, read with objdump -p.
+# Checks of a shipped Windows file, read with objdump -p (the objdump of the
+# file's architecture).
 #   check-pe.sh OBJDUMP CHECK FILE [ARGS...]
 # CHECK:
 #   pe32-i386                  a PE32 image for i386
+#   pe32plus-x86-64            a PE32+ image for x86-64
+#   subsystem gui|console      runs in the Windows GUI or console subsystem
 #   imports DLL NAME...        imports each NAME from DLL
 #   no-import DLL              does not import DLL
 #   system-imports-only        every imported DLL is one of the system's own
@@ -65,6 +68,19 @@ case "$check" in
 pe32-i386)
   grep -q 'file format pei-i386' <<<"$dump" || fail "not a PE image for i386: $(grep -m1 'file format' <<<"$dump")"
   grep -Eq '^Magic[[:space:]]+010b' <<<"$dump" || fail "not PE32: $(grep -m1 '^Magic' <<<"$dump")"
+  ;;
+pe32plus-x86-64)
+  grep -q 'file format pei-x86-64' <<<"$dump" || fail "not a PE image for x86-64: $(grep -m1 'file format' <<<"$dump")"
+  grep -Eq '^Magic[[:space:]]+020b' <<<"$dump" || fail "not PE32+: $(grep -m1 '^Magic' <<<"$dump")"
+  ;;
+subsystem)
+  case "$1" in
+  gui) code=2 ;;
+  console) code=3 ;;
+  *) echo "unknown subsystem: $1" >&2; exit 2 ;;
+  esac
+  grep -Eq "^Subsystem[[:space:]]+0*$code[[:space:]]" <<<"$dump" ||
+    fail "not a $1 program: $(grep -m1 '^Subsystem' <<<"$dump")"
   ;;
 imports)
   dll=$(lower <<<"$1")

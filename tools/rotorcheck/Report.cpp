@@ -27,6 +27,10 @@ std::string ArchitectureSentence(const CheckReport &report) {
   const std::string library = DescribeMachine(report.libraryMachine);
   if (report.libraryMachine == report.programMachine)
     return report.fileName + " is " + library + ", like TessarinTest";
-  return report.fileName + " is " + library + "; TessarinTest is " +
-         DescribeMachine(report.programMachine) + " and cannot load it";
+  const std::string program = DescribeMachine(report.programMachine);
+  if (!report.otherEdition.empty())
+    return report.fileName + " is " + library + "; this TessarinTest is " + program + ": use " +
+           report.otherEdition;
+  return report.fileName + " is " + library + "; TessarinTest is " + program +
+         " and cannot load it";
 }

@@ -45,6 +45,7 @@ struct CheckReport {
   std::string problemMessage; // a whole sentence when problem != None
   std::uint16_t libraryMachine = 0;
   std::uint16_t programMachine = 0;
+  std::string otherEdition; // the edition that loads it, when the architectures differ
   std::vector<EntryRow> rows;
   CallsState calls = CallsState::NotRequested;
   std::string callsNote; // why no calls were made, or how they were made
@@ -55,7 +56,9 @@ struct CheckReport {
 // fix; 2: no file, an unreadable one or not a valid PE.
 int ExitStatus(const CheckReport &report);
 
-// "rotor.dll is 64-bit; TessarinTest is 32-bit and cannot load it".
+// "rotor.dll is 64-bit; TessarinTest is 32-bit and cannot load it", or, with
+// the other edition at hand, "rotor.dll is 64-bit; this TessarinTest is
+// 32-bit: use x64\TessarinTest.exe".
 std::string ArchitectureSentence(const CheckReport &report);
 
 std::string RenderText(const CheckReport &report);

@@ -75,7 +75,10 @@ std::string summary(const CheckReport &report, int status) {
     parts.push_back(std::to_string(toFix) + " of 6 entries need a fix");
   if (failed > 0)
     parts.push_back(std::to_string(failed) + (failed == 1 ? " call" : " calls") + " failed");
-  if (report.calls == CallsState::ArchitectureMismatch || report.calls == CallsState::LoadFailed)
+  if (report.calls == CallsState::ArchitectureMismatch && !report.otherEdition.empty())
+    parts.push_back("use " + report.otherEdition + " for " + report.fileName);
+  else if (report.calls == CallsState::ArchitectureMismatch ||
+           report.calls == CallsState::LoadFailed)
     parts.push_back("TessarinTest cannot load " + report.fileName);
   return joined(parts, "; ");
 }

@@ -1,9 +1,11 @@
 #include "RotorCheck.h"
 
 #include "BoundedFile.h"
+#include "Editions.h"
 #include "EntryCalls.h"
 #include "LibrarySearch.h"
 #include "PeExports.h"
+#include "SafeDllSearch.h"
 #include "WinText.h"
 
 #include <windows.h>
@@ -156,6 +158,9 @@ CheckReport RunCheck(const CheckOptions &options) {
   if (!locate(options, report, path) || !readExports(path, report, exports))
     return report;
   report.libraryMachine = exports.machineCode;
+  // The tool lies beside its edition's program, so its folder is the program's.
+  if (report.libraryMachine != report.programMachine)
+    report.otherEdition = FindEditionFor(ProgramFolder(), report.libraryMachine);
   if (!exports.isDll)
     report.notes.push_back(report.fileName + " is marked as a program, not a library (DLL)");
   if (options.path)
