@@ -59,11 +59,15 @@ fi
     else
       "$wine" wineboot -i >/dev/null 2>&1 || true
     fi
-    reg() { "$wine" reg add "$@" /f >/dev/null 2>&1; }
-    reg 'HKCU\Software\Wine\Explorer' /v Desktop /d Default
-    reg 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1600x1200
-    reg 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$logpixels"
-    reg 'HKCU\Control Panel\International' /v sDecimal /d "$decimal"
+    # All settings in one Wine process: each start costs seconds in the
+    # 32-bit test machine.
+    printf '%s\r\n' 'REGEDIT4' '' \
+      '[HKEY_CURRENT_USER\Software\Wine\Explorer]' '"Desktop"="Default"' '' \
+      '[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]' '"Default"="1600x1200"' '' \
+      '[HKEY_CURRENT_USER\Control Panel\Desktop]' "\"LogPixels\"=dword:$(printf %08x "$logpixels")" '' \
+      '[HKEY_CURRENT_USER\Control Panel\International]' "\"sDecimal\"=\"$decimal\"" '' \
+      >"$WINEPREFIX/drive_c/tt-settings.reg"
+    "$wine" reg import 'C:\tt-settings.reg' >/dev/null 2>&1
     "$here/wineserver-wait.sh" || true
     # Wine's own Tahoma and Marlett (package fonts-wine) are not seen by a new
     # prefix unless they lie in its Fonts folder.

@@ -1,7 +1,7 @@
 // Faults inside the library's entries reach the default error report; the
 // program, the window and the same library go on working afterwards.
-#include "CommandWindow.h"
 #include "AddressDigits.h"
+#include "CommandWindow.h"
 #include "RotorFixture.h"
 
 #include <functional>
@@ -23,7 +23,8 @@ TEST_F(LibraryFaults, AreReportedAndTheSameLibraryWorksOnAfterEach) {
     std::wstring report; // a pattern
   };
   const Fault faults[] = {
-      {"null read", [] {}, form->btnVersion, violation + L"Read of address 0" ADDRESS_DIGITS L"\\."},
+      {"null read", [] {}, form->btnVersion,
+       violation + L"Read of address 0" ADDRESS_DIGITS L"\\."},
       {"write to read-only data", [] {}, form->btnReturnTwoStrings,
        violation + L"Write of address [0-9A-F]" ADDRESS_DIGITS L"\\."},
       {"division by zero", [this] { EnterOperands(L"1", L"0"); }, form->btnAddDouble,

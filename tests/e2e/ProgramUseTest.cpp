@@ -15,14 +15,20 @@ constexpr DWORD StepTimeoutMs = 15000;
 struct ProgramWindow {
   explicit ProgramWindow(HWND form) : form(form) {}
 
+  // Asked again for a while: a program started on a slow machine (the 32-bit
+  // test machine) may not answer its first text requests at once.
   HWND find(const wchar_t *className, const wchar_t *text) const {
-    HWND found = FindDescendant(form, className, text);
+    HWND found = nullptr;
+    WaitUntil([&] { return (found = FindDescendant(form, className, text)) != nullptr; },
+              StepTimeoutMs);
     EXPECT_NE(found, nullptr) << testing::PrintToString(std::wstring(text));
     return found;
   }
   // The edit inside a number box of the given class.
   HWND findNumberEdit(const wchar_t *boxClass, const wchar_t *text) const {
-    HWND found = FindDescendantIn(form, boxClass, L"Edit", text);
+    HWND found = nullptr;
+    WaitUntil([&] { return (found = FindDescendantIn(form, boxClass, L"Edit", text)) != nullptr; },
+              StepTimeoutMs);
     EXPECT_NE(found, nullptr) << testing::PrintToString(std::wstring(text));
     return found;
   }

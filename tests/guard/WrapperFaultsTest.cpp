@@ -1,7 +1,7 @@
 // Faults inside the rotor library reached through the program's own wrappers:
 // each one is the program's error, and the program and library go on.
-#include "GuardTestSupport.h"
 #include "AddressDigits.h"
+#include "GuardTestSupport.h"
 #include "RotorFixture.h"
 #include "TessarinLibrary.h"
 #include "guard/GuardErrors.h"
@@ -41,7 +41,8 @@ const WrapperCase wrapperCases[] = {
      L"Access violation at address [0-9A-F]" ADDRESS_DIGITS L" in module 'rotor\\.dll'\\. "
      L"Write of address [0-9A-F]" ADDRESS_DIGITS},
     {"ANDERCallsNull", [] { ANDER(true, true); }, typeid(EAccessViolation),
-     L"Access violation at address 0" ADDRESS_DIGITS L" in module ''\\. Execution of address 0" ADDRESS_DIGITS},
+     L"Access violation at address "
+     L"0" ADDRESS_DIGITS L" in module ''\\. Execution of address 0" ADDRESS_DIGITS},
     {"MultiplyOverflows", [] { Multiply(DBL_MAX, 10.0); }, typeid(EOverflow),
      L"Floating point overflow"},
     {"AddDividesByZero", [] { AddDouble(1.0, 0.0); }, typeid(EZeroDivide),

@@ -88,7 +88,7 @@ const FixtureCase FixtureCases[] = {
      {entryStatus("getAzimuth", "getAzimuth", "exact"),
       "\"outcome\":\"faulted\",\"expression\":\"getAzimuth()\",\"fault\":\"Access violation at "
       "address ",
-      "in module 'rotor.dll'. Read of address 0000000000000000\"",
+      "in module 'rotor.dll'. Read of address " + std::string(2 * sizeof(void *), '0') + "\"",
       // the entries after the faulting one still run
       "\"shows\":{\"ebResult\":\"580.245\"}", "\"shows\":{\"ledResult\":\"on\"}"},
      {"lblGetAzimuth"}},
@@ -115,7 +115,9 @@ TEST(Rotorcheck, TellsWhatEachFixtureLibraryExports) {
 TEST(Rotorcheck, TextReportShowsRowsFixesAndCalls) {
   const RotorcheckRun run = RunRotorcheck({fixtureLibrary(L"rc_wrongcase").wstring()});
   EXPECT_EQ(run.exitStatus, 1);
-  EXPECT_TRUE(contains(run.output, std::string("rotor.dll is ") + ownBits + ", like TessarinTest.\n")) << run.output;
+  EXPECT_TRUE(
+      contains(run.output, std::string("rotor.dll is ") + ownBits + ", like TessarinTest.\n"))
+      << run.output;
   EXPECT_TRUE(contains(run.output,
                        "getAzimuth         found only in another letter case: GetAzimuth\n"
                        "                   fix: rename it \"getAzimuth\""))
@@ -284,7 +286,8 @@ TEST(Rotorcheck, LibraryOfAnotherNameIsReadButNotCalled) {
   fs::copy_file(fixtureLibrary(L"rc_exact"), renamed);
   const RotorcheckRun run = RunRotorcheck({renamed.wstring()});
   EXPECT_EQ(run.exitStatus, 0) << run.output;
-  EXPECT_TRUE(contains(run.output, std::string("myrotor.dll is ") + ownBits + ", like TessarinTest"));
+  EXPECT_TRUE(
+      contains(run.output, std::string("myrotor.dll is ") + ownBits + ", like TessarinTest"));
   EXPECT_TRUE(contains(run.output, "TessarinTest loads only a file named rotor.dll and would not "
                                    "load myrotor.dll"))
       << run.output;

@@ -18,7 +18,12 @@ TEST(StoreDouble, OverflowAndSignallingNaNRaiseEverythingElsePasses) {
   EXPECT_THROW(StoreDouble(1e400L), EOverflow);
   EXPECT_THROW(StoreDouble(-LDBL_MAX), EOverflow);
   EXPECT_THROW(StoreDouble(std::numeric_limits<long double>::signaling_NaN()), EInvalidOp);
+#if !defined(__i386__)
+  // On 32-bit x86 a double passed by value may travel through an x87
+  // register, which quiets a signalling NaN; the 32-bit program stores the
+  // entries' 80-bit results (the long double case above).
   EXPECT_THROW(StoreDouble(std::numeric_limits<double>::signaling_NaN()), EInvalidOp);
+#endif
 
   EXPECT_EQ(StoreDouble(static_cast<long double>(DBL_MAX) * (1 + 0x1p-60L)),
             DBL_MAX); // rounds down
