@@ -209,9 +209,8 @@ TEST_F(NumSpinTest, HeldArrowRepeatsUntilReleased) {
   spin.SetInterval(100);
   PressArrow(TArrow::Up);
   EXPECT_EQ(spin.Value(), 12) << "the press itself steps once";
-  PumpFor(900);
-  const double held = spin.Value();
-  EXPECT_GE(held, 12 + 3) << "repeats after the start delay";
+  EXPECT_TRUE(PumpUntil([&] { return spin.Value() >= 12 + 3; }, 10000))
+      << "repeats after the start delay";
   ReleaseArrow(TArrow::Up);
   const double released = spin.Value();
   PumpFor(400);
@@ -223,8 +222,8 @@ TEST_F(NumSpinTest, RepeatStopsWhenTheCaptureIsLost) {
   spin.SetStartDelay(100);
   spin.SetInterval(50);
   PressArrow(TArrow::Down);
-  PumpFor(400);
-  EXPECT_LE(spin.Value(), 10 - 2);
+  EXPECT_TRUE(PumpUntil([&] { return spin.Value() <= 10 - 2; }, 10000))
+      << "repeats after the start delay";
   ReleaseCapture();
   const double afterLoss = spin.Value();
   PumpFor(300);

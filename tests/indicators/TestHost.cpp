@@ -97,6 +97,18 @@ void PumpFor(DWORD milliseconds) {
   }
 }
 
+bool PumpUntil(const std::function<bool()> &done, DWORD timeoutMs) {
+  const ULONGLONG end = GetTickCount64() + timeoutMs;
+  while (!done()) {
+    const ULONGLONG now = GetTickCount64();
+    if (now >= end)
+      return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+    PumpPending();
+  }
+  return true;
+}
+
 ClientSnapshot::ClientSnapshot(HWND window) {
   RECT client{};
   GetClientRect(window, &client);

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <exception>
+#include <functional>
 #include <vector>
 
 constexpr COLORREF PanelGreen = RGB(192, 220, 192);
@@ -48,6 +49,9 @@ public:
 void PumpPending();
 // Runs a message loop for about this long.
 void PumpFor(DWORD milliseconds);
+// Runs a message loop until done() holds, at most timeoutMs; returns whether
+// it did. Timers fire late on a loaded machine: wait for what they do.
+bool PumpUntil(const std::function<bool()> &done, DWORD timeoutMs);
 
 // The client area of a window as it paints itself into a memory bitmap.
 class ClientSnapshot {
