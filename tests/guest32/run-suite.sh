@@ -1,12 +1,15 @@
 #!/bin/bash
 # Runs inside the 32-bit test machine: the whole CTest run of the 32-bit test
 # build given, in a virtual X display, then ends the Wine servers it started.
+# One test at a time: each Wine prefix shows its own virtual desktop on the
+# one display, and a test reading the screen in one prefix was seen to read
+# another prefix's desktop drawn over it.
 set -u
 build="$1"
 status=0
 start=$(date +%s)
 xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" \
-  ctest --test-dir "$build" --output-on-failure -j 2 || status=$?
+  ctest --test-dir "$build" --output-on-failure -j 1 || status=$?
 echo "guest32: 32-bit suite took $(($(date +%s) - start)) s"
 for prefix in "${TT_WINE_PREFIX_ROOT:-/nonexistent}"/*/; do
   [ -d "$prefix" ] && WINEPREFIX="$prefix" wineserver -k 2>/dev/null
