@@ -4,17 +4,12 @@
 #include "conversions/Conversions.h"
 #include "forms/Application.h"
 #include "forms/Dialogs.h"
-#include "indicators/ControlErrors.h"
 
 #include <cstdint>
 
 TForm6 *Form6 = nullptr;
 
 TForm6::TForm6() {
-  // Errors raised while an indicator handles a message (its click handler)
-  // reach the same report as the standard controls'.
-  indicators::SetControlErrorHandler(
-      [](std::exception_ptr error) { Application.HandleException(error); });
   LoadLayout(TForm6Layout(), Bindings());
 }
 
@@ -22,38 +17,38 @@ TLayoutBindings TForm6::Bindings() {
   TLayoutBindings bindings;
   AddStandardKinds(bindings);
   bindings.Kind<TAbLED>(L"TAbLED").Kind<TAbNumSpin>(L"TAbNumSpin").Kind<TAbNumEdit>(L"TAbNumEdit");
-  bindings.Field(L"btnVersion", btnVersion)
-      .Field(L"Panel1", Panel1)
-      .Field(L"ledResult", ledResult)
-      .Field(L"btnAND", btnAND)
-      .Field(L"ledB", ledB)
-      .Field(L"ledA", ledA)
-      .Field(L"Panel2", Panel2)
-      .Field(L"ebResult", ebResult)
-      .Field(L"ebB", ebB)
-      .Field(L"ebA", ebA)
-      .Field(L"btnAddDouble", btnAddDouble)
-      .Field(L"Panel3", Panel3)
-      .Field(L"btnReturnTwoStrings", btnReturnTwoStrings)
-      .Field(L"lblString1", lblString1)
-      .Field(L"lblString2", lblString2)
-      .Field(L"Panel4", Panel4)
-      .Field(L"AddIntegers", AddIntegers)
-      .Field(L"nsInt2", nsInt2)
-      .Field(L"nsInt1", nsInt1)
-      .Field(L"neResult", neResult)
-      .Field(L"btnMultiplyDoubles", btnMultiplyDoubles)
-      .Field(L"btnGetAzimuth", btnGetAzimuth)
-      .Field(L"lblGetAzimuth", lblGetAzimuth);
-  bindings.Handler(L"btnAddDoubleClick", this, &TForm6::btnAddDoubleClick)
-      .Handler(L"AddIntegersClick", this, &TForm6::AddIntegersClick)
-      .Handler(L"btnANDClick", this, &TForm6::btnANDClick)
-      .Handler(L"btnReturnTwoStringsClick", this, &TForm6::btnReturnTwoStringsClick)
-      .Handler(L"btnVersionClick", this, &TForm6::btnVersionClick)
-      .Handler(L"ledAClick", this, &TForm6::ledAClick)
-      .Handler(L"ledBClick", this, &TForm6::ledBClick)
-      .Handler(L"btnMultiplyDoublesClick", this, &TForm6::btnMultiplyDoublesClick)
-      .Handler(L"btnGetAzimuthClick", this, &TForm6::btnGetAzimuthClick);
+  bindings.LAYOUT_FIELD(btnVersion)
+      .LAYOUT_FIELD(Panel1)
+      .LAYOUT_FIELD(ledResult)
+      .LAYOUT_FIELD(btnAND)
+      .LAYOUT_FIELD(ledB)
+      .LAYOUT_FIELD(ledA)
+      .LAYOUT_FIELD(Panel2)
+      .LAYOUT_FIELD(ebResult)
+      .LAYOUT_FIELD(ebB)
+      .LAYOUT_FIELD(ebA)
+      .LAYOUT_FIELD(btnAddDouble)
+      .LAYOUT_FIELD(Panel3)
+      .LAYOUT_FIELD(btnReturnTwoStrings)
+      .LAYOUT_FIELD(lblString1)
+      .LAYOUT_FIELD(lblString2)
+      .LAYOUT_FIELD(Panel4)
+      .LAYOUT_FIELD(AddIntegers)
+      .LAYOUT_FIELD(nsInt2)
+      .LAYOUT_FIELD(nsInt1)
+      .LAYOUT_FIELD(neResult)
+      .LAYOUT_FIELD(btnMultiplyDoubles)
+      .LAYOUT_FIELD(btnGetAzimuth)
+      .LAYOUT_FIELD(lblGetAzimuth);
+  bindings.LAYOUT_HANDLER(TForm6, btnAddDoubleClick)
+      .LAYOUT_HANDLER(TForm6, AddIntegersClick)
+      .LAYOUT_HANDLER(TForm6, btnANDClick)
+      .LAYOUT_HANDLER(TForm6, btnReturnTwoStringsClick)
+      .LAYOUT_HANDLER(TForm6, btnVersionClick)
+      .LAYOUT_HANDLER(TForm6, ledAClick)
+      .LAYOUT_HANDLER(TForm6, ledBClick)
+      .LAYOUT_HANDLER(TForm6, btnMultiplyDoublesClick)
+      .LAYOUT_HANDLER(TForm6, btnGetAzimuthClick);
   return bindings;
 }
 

@@ -54,7 +54,9 @@ private:
   TLayoutBindings Bindings();
 };
 
-// The one instance, created at start-up and owned by the application object.
+// The one instance, created at start-up and owned by the application object;
+// set before its constructor runs (kept because the program's design asks for
+// it, though nothing reads it during construction yet).
 extern TForm6 *Form6;
 
 // TForm6's stored layout (uTessarinTest.layout, built into the program).

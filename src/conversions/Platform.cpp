@@ -1,5 +1,11 @@
 #include "Platform.h"
 
+#include <cstring>
+
+std::wstring DecodeAnsi(const char *text) {
+  return DecodeAnsi(text, std::strlen(text));
+}
+
 #ifdef _WIN32
 #include <windows.h>
 

@@ -2,9 +2,10 @@
 
 #include "ApplicationTitle.h"
 #include "ErrorReport.h"
-#include "WindowProc.h"
 #include "conversions/Errors.h"
 #include "conversions/FormatSettings.h"
+#include "conversions/Platform.h"
+#include "win32/ProgramFolder.h"
 
 #include <commctrl.h>
 
@@ -25,7 +26,7 @@ void TApplication::Initialize() {
   ReadFormatSettingsFromLocale();
 }
 
-void TApplication::adopt(std::unique_ptr<TForm> form) {
+void TApplication::Adopt(std::unique_ptr<TForm> form) {
   if (mainForm_ == nullptr)
     mainForm_ = form.get();
   forms_.push_back(std::move(form));
@@ -56,7 +57,7 @@ void TApplication::Run() {
   mainForm_->Show(MainWindowShowCommand(startup));
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0)
-    dispatch(message);
+    Dispatch(message);
 }
 
 void TApplication::ProcessMessages() {
@@ -66,7 +67,7 @@ void TApplication::ProcessMessages() {
       PostQuitMessage(static_cast<int>(message.wParam));
       return;
     }
-    dispatch(message);
+    Dispatch(message);
   }
 }
 
@@ -74,17 +75,15 @@ void TApplication::Terminate() {
   PostQuitMessage(0);
 }
 
-void TApplication::dispatch(MSG &message) {
-  try {
-    // Tab and Shift+Tab move through a form's controls as in a dialog.
-    HWND root = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
-    if (root != nullptr && TForm::FromHandle(root) != nullptr && IsDialogMessageW(root, &message))
-      return;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  } catch (...) {
-    HandleException();
-  }
+// Every window procedure of the program catches what its handling throws
+// (WindowObject.h), so nothing escapes into the loop.
+void TApplication::Dispatch(MSG &message) {
+  // Tab and Shift+Tab move through a form's controls as in a dialog.
+  HWND root = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+  if (root != nullptr && TForm::FromHandle(root) != nullptr && IsDialogMessageW(root, &message))
+    return;
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
 }
 
 void TApplication::HandleException() noexcept {
@@ -95,6 +94,10 @@ void TApplication::HandleException(std::exception_ptr error) noexcept {
   if (!error)
     return;
   try {
+    if (OnException) {
+      OnException(error);
+      return;
+    }
     try {
       std::rethrow_exception(error);
     } catch (const std::exception &error) {
@@ -110,9 +113,5 @@ void TApplication::HandleException(std::exception_ptr error) noexcept {
 void TApplication::ShowException(const std::exception &error) {
   const auto *own = dynamic_cast<const Exception *>(&error);
   ShowErrorReport(GetActiveWindow(), Title,
-                  own != nullptr ? own->Message() : TextFromAnsi(error.what()));
-}
-
-void ReportEscapedException() noexcept {
-  Application.HandleException();
+                  own != nullptr ? own->Message() : DecodeAnsi(error.what()));
 }

@@ -4,6 +4,7 @@
 #include "Form.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -19,15 +20,21 @@ public:
   // The caption of every message and error box; by default derived from the
   // executable's file name (see TitleFromExePath).
   std::wstring Title;
-  // There is no hidden application window: the main window is always unowned
-  // and owns the taskbar button. The setting is kept as the program sets it.
+  // Kept because the program's design sets it, though nothing reads it: there
+  // is no hidden application window, the main window always owns the taskbar
+  // button.
   bool MainFormOnTaskBar = false;
+  // Where HandleException sends errors instead of the default report, when
+  // set (tests record them here).
+  std::function<void(std::exception_ptr error)> OnException;
 
   // Prepares the common controls and reads the user's number format.
   void Initialize();
 
   // Creates a form of class Form, owned by the application; reference holds
-  // it from before its constructor runs. The first form becomes the main form.
+  // it from before its constructor runs (kept because the program's design
+  // asks for it, though no constructor reads it yet). The first form becomes
+  // the main form.
   template <class Form> void CreateForm(Form *&reference);
 
   // Shows the main form as the process was asked to start (normal, maximised
@@ -39,7 +46,8 @@ public:
   void Terminate();
 
   // Reports the exception being handled (call inside a catch) in the default
-  // error report; never throws.
+  // error report, or to OnException; never throws. Every error a window's
+  // message handling raises comes here (WindowObject.h).
   void HandleException() noexcept;
   // The same for an exception caught elsewhere.
   void HandleException(std::exception_ptr error) noexcept;
@@ -50,8 +58,8 @@ public:
   TForm *MainForm() const { return mainForm_; }
 
 private:
-  void adopt(std::unique_ptr<TForm> form);
-  void dispatch(MSG &message);
+  void Adopt(std::unique_ptr<TForm> form);
+  void Dispatch(MSG &message);
 
   std::vector<std::unique_ptr<TForm>> forms_;
   TForm *mainForm_ = nullptr;
@@ -75,5 +83,5 @@ template <class Form> void TApplication::CreateForm(Form *&reference) {
     ::operator delete(storage);
     throw;
   }
-  adopt(std::unique_ptr<TForm>(form));
+  Adopt(std::unique_ptr<TForm>(form));
 }

@@ -11,17 +11,3 @@ std::wstring TitleFromExePath(std::wstring_view path) {
     CharLowerBuffW(title.data() + 1, static_cast<DWORD>(title.size() - 1));
   return title;
 }
-
-std::wstring ExecutablePath() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0)
-      return {};
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
-}

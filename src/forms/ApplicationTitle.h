@@ -6,6 +6,3 @@
 // The folder part removed, the name cut at its first ".", every character
 // after the first lower-cased: "C:\\x\\TESSARINTEST.EXE" -> "Tessarintest".
 std::wstring TitleFromExePath(std::wstring_view path);
-
-// The full path of the running executable.
-std::wstring ExecutablePath();

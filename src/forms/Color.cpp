@@ -12,7 +12,7 @@ struct NamedColor {
   TColor color;
 };
 
-const std::array<NamedColor, 10> &namedColors() {
+const std::array<NamedColor, 10> &NamedColors() {
   static const std::array<NamedColor, 10> colors{{
       {L"clBtnFace", TColor::System(COLOR_BTNFACE)},
       {L"clWindow", TColor::System(COLOR_WINDOW)},
@@ -30,11 +30,17 @@ const std::array<NamedColor, 10> &namedColors() {
 
 } // namespace
 
+std::optional<TColor> TColor::Named(std::wstring_view name) {
+  for (const NamedColor &named : NamedColors())
+    if (named.name == name)
+      return named.color;
+  return std::nullopt;
+}
+
 TColor TColor::FromLayout(const LayoutValue &value) {
   const std::wstring &text = value.AsIdentifier();
-  for (const NamedColor &named : namedColors())
-    if (named.name == text)
-      return named.color;
+  if (const std::optional<TColor> named = Named(text))
+    return *named;
   // $BBGGRR: blue in the high byte, as COLORREF keeps it.
   if (text.size() == 7 && text[0] == L'$') {
     wchar_t *end = nullptr;

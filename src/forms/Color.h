@@ -2,10 +2,13 @@
 // Colours as a layout stores them: a named system colour (clBtnFace, which
 // follows the user's colour scheme), a named fixed colour (clMoneyGreen) or
 // a value written $BBGGRR.
-#include "GdiObject.h"
 #include "LayoutValue.h"
+#include "win32/Gdi.h"
 
 #include <windows.h>
+
+#include <optional>
+#include <string_view>
 
 class TColor {
 public:
@@ -13,6 +16,8 @@ public:
   static TColor Fixed(COLORREF rgb) { return TColor(false, 0, rgb); }
   // Reads a colour name or $BBGGRR value; throws std::invalid_argument.
   static TColor FromLayout(const LayoutValue &value);
+  // The colour of a name such as clBtnFace, or nothing for an unknown name.
+  static std::optional<TColor> Named(std::wstring_view name);
 
   // The colour as it is now (a system colour is looked up each time).
   COLORREF Rgb() const { return system_ ? GetSysColor(index_) : rgb_; }
@@ -27,7 +32,8 @@ private:
 
 constexpr COLORREF MoneyGreen = RGB(192, 220, 192);
 
-// A brush of one colour, remade when the colour it shows has changed.
+// A brush of one colour, remade when the colour it shows has changed: the
+// program's one way to a brush of a colour.
 class ColorBrush {
 public:
   explicit ColorBrush(TColor color) : color_(color) {}

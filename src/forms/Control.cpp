@@ -1,22 +1,8 @@
 #include "Control.h"
 
-#include "WindowTie.h"
+#include "win32/Dpi.h"
 
 #include <stdexcept>
-#include <utility>
-
-TControl::~TControl() {
-  if (handle_ == nullptr)
-    return;
-  UntieWindow(handle_);
-  if (IsWindow(handle_))
-    DestroyWindow(handle_);
-}
-
-void TControl::ForgetHandle() {
-  if (handle_ != nullptr)
-    UntieWindow(std::exchange(handle_, nullptr));
-}
 
 bool TControl::SetProperty(std::wstring_view name, const LayoutValue &value) {
   if (name == L"Left")
@@ -36,16 +22,16 @@ bool TControl::SetProperty(std::wstring_view name, const LayoutValue &value) {
 
 void TControl::ChangeDpi(int dpi) {
   dpi_ = dpi;
-  if (handle_ == nullptr)
+  if (Handle() == nullptr)
     return;
   const RECT r = ScaledBounds(dpi);
-  SetWindowPos(handle_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+  SetWindowPos(Handle(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TControl::SetFont(HFONT font) {
-  if (handle_ != nullptr)
-    SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  if (Handle() != nullptr)
+    SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
 bool TControl::ParentMessage(UINT message, WPARAM wParam, LPARAM /*lParam*/, LRESULT &result) {
@@ -88,19 +74,13 @@ void TControl::Click() {
 }
 
 TControl *TControl::FromHandle(HWND window) {
-  return dynamic_cast<TControl *>(TiedObject(window));
-}
-
-void TControl::AttachHandle(HWND window, int dpi) {
-  handle_ = window;
-  dpi_ = dpi;
-  TieWindow(window, this);
+  return dynamic_cast<TControl *>(TWindowObject::FromHandle(window));
 }
 
 RECT TControl::ScaledBounds(int dpi) const {
-  const int left = MulDiv(Left, dpi, 96);
-  const int top = MulDiv(Top, dpi, 96);
-  return RECT{left, top, left + MulDiv(Width, dpi, 96), top + MulDiv(Height, dpi, 96)};
+  const int left = Scale(Left, dpi);
+  const int top = Scale(Top, dpi);
+  return RECT{left, top, left + Scale(Width, dpi), top + Scale(Height, dpi)};
 }
 
 HWND TControl::CreateChild(const wchar_t *windowClass, const std::wstring &text, DWORD style,
@@ -111,6 +91,7 @@ HWND TControl::CreateChild(const wchar_t *windowClass, const std::wstring &text,
                                 GetModuleHandleW(nullptr), nullptr);
   if (window == nullptr)
     throw std::runtime_error("cannot create a control window");
-  AttachHandle(window, dpi);
+  AttachHandle(window);
+  dpi_ = dpi;
   return window;
 }

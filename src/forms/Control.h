@@ -3,6 +3,7 @@
 // window text is its caption, kept at its designed place (at 96 pixels per
 // inch) and shown scaled to the resolution of the window it sits in.
 #include "LayoutValue.h"
+#include "WindowObject.h"
 
 #include <windows.h>
 
@@ -10,20 +11,10 @@
 #include <string>
 #include <string_view>
 
-class TObject {
-public:
-  TObject() = default;
-  TObject(const TObject &) = delete;
-  TObject &operator=(const TObject &) = delete;
-  virtual ~TObject() = default;
-};
-
 using TNotifyEvent = std::function<void(TObject *Sender)>;
 
-class TControl : public TObject {
+class TControl : public TWindowObject {
 public:
-  ~TControl() override;
-
   std::wstring Name;
   TNotifyEvent OnClick;
   // Designed place in the parent's client area, at 96 pixels per inch.
@@ -31,7 +22,6 @@ public:
   // Position in the parent's keyboard order; -1 for a control that takes no focus.
   int TabOrder = -1;
 
-  HWND Handle() const { return handle_; }
   int Dpi() const { return dpi_; }
 
   // Sets one stored property. The base knows Left, Top, Width, Height and
@@ -61,25 +51,20 @@ public:
 
   // Raises OnClick with this control as the sender.
   void Click();
-  // The window went with its parent's: drops the handle and its tie.
-  void ForgetHandle();
 
-  // The control whose window this is or is part of, or nullptr.
+  // The control whose window this is, or nullptr.
   static TControl *FromHandle(HWND window);
   // Passes a message a parent received (see ParentMessage) to the control it
   // concerns. Returns false when it concerns none of ours or was not answered.
   static bool ForwardToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result);
 
 protected:
-  // Records the created window and ties it to this object.
-  void AttachHandle(HWND window, int dpi);
   // The designed place scaled to dpi.
   RECT ScaledBounds(int dpi) const;
-  // CreateWindowExW at the scaled place, then AttachHandle.
+  // CreateWindowExW at the scaled place; the window is tied to this control.
   HWND CreateChild(const wchar_t *windowClass, const std::wstring &text, DWORD style, DWORD exStyle,
                    HWND parent, int dpi);
 
 private:
-  HWND handle_ = nullptr;
   int dpi_ = 96;
 };

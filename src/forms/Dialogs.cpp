@@ -11,14 +11,14 @@ namespace {
 // before it is drawn, and moves it.
 class CenterNextDialog {
 public:
-  explicit CenterNextDialog(const RECT &area) : area_(area), previous_(current()) {
-    current() = this;
-    hook_ = SetWindowsHookExW(WH_CBT, &CenterNextDialog::hook, nullptr, GetCurrentThreadId());
+  explicit CenterNextDialog(const RECT &area) : area_(area), previous_(Current()) {
+    Current() = this;
+    hook_ = SetWindowsHookExW(WH_CBT, &CenterNextDialog::Hook, nullptr, GetCurrentThreadId());
   }
   ~CenterNextDialog() {
     if (hook_ != nullptr)
       UnhookWindowsHookEx(hook_);
-    current() = previous_;
+    Current() = previous_;
   }
   CenterNextDialog(const CenterNextDialog &) = delete;
   CenterNextDialog &operator=(const CenterNextDialog &) = delete;
@@ -26,19 +26,19 @@ public:
 private:
   // Hook procedures get no context of their own: the active instance is
   // kept per thread, for as long as it lives.
-  static CenterNextDialog *&current() {
+  static CenterNextDialog *&Current() {
     thread_local CenterNextDialog *active = nullptr;
     return active;
   }
 
-  static LRESULT CALLBACK hook(int code, WPARAM wParam, LPARAM lParam) {
-    CenterNextDialog *self = current();
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    CenterNextDialog *self = Current();
     if (code == HCBT_ACTIVATE && self != nullptr && !self->done_)
-      self->center(reinterpret_cast<HWND>(wParam));
+      self->Center(reinterpret_cast<HWND>(wParam));
     return CallNextHookEx(nullptr, code, wParam, lParam);
   }
 
-  void center(HWND window) {
+  void Center(HWND window) {
     wchar_t className[16] = {};
     GetClassNameW(window, className, 16);
     if (std::wstring_view(className) != L"#32770")
@@ -58,7 +58,7 @@ private:
   bool done_ = false;
 };
 
-RECT workAreaOf(HWND window) {
+RECT WorkAreaOf(HWND window) {
   HMONITOR monitor = window != nullptr ? MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST)
                                        : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
   MONITORINFO info{};
@@ -71,7 +71,7 @@ RECT workAreaOf(HWND window) {
 
 void ShowMessage(const std::wstring &text) {
   HWND active = GetActiveWindow();
-  CenterNextDialog centering(workAreaOf(active));
+  CenterNextDialog centering(WorkAreaOf(active));
   // Owned by the active window, which it disables; with none, task-modal
   // disables every window of the program.
   const UINT modality = active != nullptr ? 0 : MB_TASKMODAL;

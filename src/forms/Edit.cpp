@@ -1,12 +1,9 @@
 #include "Edit.h"
 
+#include "win32/WindowText.h"
+
 std::wstring TEdit::Text() const {
-  if (Handle() == nullptr)
-    return text_;
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(Handle())) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(
-      GetWindowTextW(Handle(), text.data(), static_cast<int>(text.size()))));
-  return text;
+  return Handle() != nullptr ? WindowText(Handle()) : text_;
 }
 
 void TEdit::SetText(const std::wstring &text) {

@@ -12,13 +12,3 @@ void ShowErrorReport(HWND owner, const std::wstring &title, const std::wstring &
   MessageBoxW(owner, ErrorReportText(message).c_str(), title.c_str(),
               MB_OK | MB_ICONERROR | modality);
 }
-
-std::wstring TextFromAnsi(const char *text) {
-  const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-  if (length <= 1)
-    return {};
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), length);
-  wide.resize(static_cast<std::size_t>(length - 1));
-  return wide;
-}

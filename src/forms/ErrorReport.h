@@ -10,6 +10,3 @@
 std::wstring ErrorReportText(const std::wstring &message);
 
 void ShowErrorReport(HWND owner, const std::wstring &title, const std::wstring &message);
-
-// Text of the system's ANSI code page (as std::exception::what() gives it).
-std::wstring TextFromAnsi(const char *text);

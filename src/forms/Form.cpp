@@ -1,11 +1,10 @@
 #include "Form.h"
 
 #include "Application.h"
-#include "Dpi.h"
 #include "Layout.h"
-#include "WindowProc.h"
-#include "WindowTie.h"
 #include "conversions/FormatSettings.h"
+#include "conversions/Platform.h"
+#include "win32/Dpi.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -16,26 +15,8 @@ namespace {
 constexpr DWORD FormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD FormExStyle = WS_EX_CONTROLPARENT;
 
-const wchar_t *formClass(WNDPROC windowProc) {
-  static const ATOM atom = [windowProc] {
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = windowProc;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hIcon = LoadIconW(instance, L"MAINICON");
-    windowClass.hIconSm = static_cast<HICON>(
-        LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                   GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR | LR_SHARED));
-    windowClass.lpszClassName = L"TessarinForm";
-    return RegisterClassExW(&windowClass);
-  }();
-  return MAKEINTATOM(atom);
-}
-
 // Font.Style: a set such as [] or [fsBold,fsItalic].
-std::vector<std::wstring> setMembers(const LayoutValue &value) {
+std::vector<std::wstring> SetMembers(const LayoutValue &value) {
   const std::wstring &text = value.AsIdentifier();
   if (text.size() < 2 || text.front() != L'[' || text.back() != L']')
     throw std::invalid_argument("not a set");
@@ -56,7 +37,7 @@ std::vector<std::wstring> setMembers(const LayoutValue &value) {
 
 // The first control that Tab reaches inside parent, as the dialog manager
 // walks it: children in z-order, into containers.
-HWND firstTabStop(HWND parent) {
+HWND FirstTabStop(HWND parent) {
   for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr;
        child = GetWindow(child, GW_HWNDNEXT)) {
     if (!IsWindowVisible(child) || !IsWindowEnabled(child))
@@ -64,7 +45,7 @@ HWND firstTabStop(HWND parent) {
     if (GetWindowLongPtrW(child, GWL_STYLE) & WS_TABSTOP)
       return child;
     if (GetWindowLongPtrW(child, GWL_EXSTYLE) & WS_EX_CONTROLPARENT)
-      if (HWND inner = firstTabStop(child))
+      if (HWND inner = FirstTabStop(child))
         return inner;
   }
   return nullptr;
@@ -72,17 +53,12 @@ HWND firstTabStop(HWND parent) {
 
 } // namespace
 
-TForm::TForm()
-    : background_(TColor::System(COLOR_BTNFACE)), fontColor_(TColor::System(COLOR_WINDOWTEXT)) {}
+TForm::TForm() = default;
 
 TForm::~TForm() {
-  // Children first, while the window they sit in still exists.
+  // Children first, while the window they sit in still exists; the base
+  // destroys the form's window after.
   controls_.clear();
-  if (handle_ != nullptr) {
-    UntieWindow(handle_);
-    if (IsWindow(handle_))
-      DestroyWindow(handle_);
-  }
 }
 
 TControl *TForm::FindControl(std::wstring_view name) const {
@@ -93,25 +69,25 @@ TControl *TForm::FindControl(std::wstring_view name) const {
 }
 
 void TForm::Show(int showCommand) {
-  ShowWindow(handle_, showCommand);
-  UpdateWindow(handle_);
+  ShowWindow(Handle(), showCommand);
+  UpdateWindow(Handle());
 }
 
 void TForm::Close() {
-  SendMessageW(handle_, WM_CLOSE, 0, 0);
+  SendMessageW(Handle(), WM_CLOSE, 0, 0);
 }
 
 TForm *TForm::FromHandle(HWND window) {
-  return dynamic_cast<TForm *>(TiedObject(window));
+  return dynamic_cast<TForm *>(TWindowObject::FromHandle(window));
 }
 
 void TForm::LoadLayout(std::string_view layout, const TLayoutBindings &bindings) {
   const LayoutDocument document = ParseLayout(layout);
-  applyProperties(document.form);
-  createWindow();
+  ApplyProperties(document.form);
+  CreateFormWindow();
   for (const LayoutRecord &record : document.controls)
-    createControl(record, bindings);
-  orderForTabbing();
+    CreateControl(record, bindings);
+  OrderForTabbing();
   for (const auto &[field, setter] : bindings.Fields())
     if (FindControl(field) == nullptr)
       throw ELayoutError(document.controls.empty() ? document.form.line
@@ -119,7 +95,7 @@ void TForm::LoadLayout(std::string_view layout, const TLayoutBindings &bindings)
                          L"the layout has no control for the field " + field);
 }
 
-void TForm::applyProperties(const LayoutRecord &record) {
+void TForm::ApplyProperties(const LayoutRecord &record) {
   name_ = record.name;
   for (const LayoutProperty &property : record.properties) {
     const std::wstring &name = property.name;
@@ -138,18 +114,18 @@ void TForm::applyProperties(const LayoutRecord &record) {
       else if (name == L"DefaultPosition")
         defaultPosition_ = value.AsBool();
       else if (name == L"Color")
-        background_.SetColor(TColor::FromLayout(value));
+        surface_.Background.SetColor(TColor::FromLayout(value));
       else if (name == L"Font.Name")
         fontName_ = value.AsText();
       else if (name == L"Font.Height")
         fontHeight_ = value.AsInt();
       else if (name == L"Font.Color")
-        fontColor_ = TColor::FromLayout(value);
+        surface_.TextColor = TColor::FromLayout(value);
       else if (name == L"Font.Charset") {
         if (value.AsIdentifier() != L"DEFAULT_CHARSET")
           throw std::invalid_argument("only DEFAULT_CHARSET is known");
       } else if (name == L"Font.Style") {
-        for (const std::wstring &style : setMembers(value)) {
+        for (const std::wstring &style : SetMembers(value)) {
           if (style == L"fsBold")
             fontWeight_ = FW_BOLD;
           else if (style == L"fsItalic")
@@ -167,33 +143,33 @@ void TForm::applyProperties(const LayoutRecord &record) {
       } else
         throw ELayoutError(property.line, L"unknown form property " + name);
     } catch (const std::invalid_argument &error) {
-      const std::string what = error.what();
-      throw ELayoutError(property.line, name + L": " + std::wstring(what.begin(), what.end()));
+      throw ELayoutError(property.line, name + L": " + DecodeAnsi(error.what()));
     }
   }
 }
 
-void TForm::createWindow() {
+void TForm::CreateFormWindow() {
   // The layout's own position only picks the monitor, whose resolution the
   // window is made for; the system chooses where it opens.
   dpi_ = DpiOfMonitorNearest(designPosition_);
-  font_ = makeFont(dpi_);
+  font_ = MakeFont(dpi_);
   const SIZE client{Scale(designClient_.cx, dpi_), Scale(designClient_.cy, dpi_)};
   const SIZE outer = WindowSizeForClient(client, FormStyle, FormExStyle, dpi_);
   const int x = defaultPosition_ ? CW_USEDEFAULT : Scale(designPosition_.x, dpi_);
   const int y = defaultPosition_ ? CW_USEDEFAULT : Scale(designPosition_.y, dpi_);
-  handle_ =
-      CreateWindowExW(FormExStyle, formClass(&TForm::windowProc), caption_.c_str(), FormStyle, x, y,
-                      outer.cx, outer.cy, nullptr, nullptr, GetModuleHandleW(nullptr), this);
-  if (handle_ == nullptr)
+  const wchar_t *windowClass = ProgramWindowClass(L"TessarinForm", 0, L"MAINICON");
+  // The window is tied to the form from its first message on.
+  if (CreateWindowExW(FormExStyle, windowClass, caption_.c_str(), FormStyle, x, y, outer.cx,
+                      outer.cy, nullptr, nullptr, GetModuleHandleW(nullptr),
+                      CreationParameter()) == nullptr)
     throw std::runtime_error("cannot create the form's window");
 }
 
-void TForm::createControl(const LayoutRecord &record, const TLayoutBindings &bindings) {
+void TForm::CreateControl(const LayoutRecord &record, const TLayoutBindings &bindings) {
   const TLayoutBindings::Factory *factory = bindings.FindKind(record.kind);
   if (factory == nullptr)
     throw ELayoutError(record.line, L"unknown control kind " + record.kind);
-  HWND parent = parentHandle(record);
+  HWND parent = ParentHandle(record);
   std::unique_ptr<TControl> control = (*factory)();
   control->Name = record.name;
   for (const LayoutProperty &property : record.properties) {
@@ -208,9 +184,7 @@ void TForm::createControl(const LayoutRecord &record, const TLayoutBindings &bin
     try {
       known = control->SetProperty(property.name, property.value);
     } catch (const std::exception &error) {
-      const std::string what = error.what();
-      throw ELayoutError(property.line,
-                         property.name + L": " + std::wstring(what.begin(), what.end()));
+      throw ELayoutError(property.line, property.name + L": " + DecodeAnsi(error.what()));
     }
     if (!known)
       throw ELayoutError(property.line,
@@ -228,16 +202,16 @@ void TForm::createControl(const LayoutRecord &record, const TLayoutBindings &bin
   created->SetFont(font_.get());
 }
 
-HWND TForm::parentHandle(const LayoutRecord &record) const {
+HWND TForm::ParentHandle(const LayoutRecord &record) const {
   if (record.parent == name_)
-    return handle_;
+    return Handle();
   const TControl *parent = FindControl(record.parent);
   if (parent == nullptr || !parent->IsContainer())
     throw ELayoutError(record.line, L"no container " + record.parent + L" before " + record.name);
   return parent->Handle();
 }
 
-void TForm::orderForTabbing() {
+void TForm::OrderForTabbing() {
   // The dialog manager tabs through siblings in z-order: within each parent,
   // controls that take the focus come first, in their stored order, the
   // rest after them as created.
@@ -255,7 +229,7 @@ void TForm::orderForTabbing() {
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
 }
 
-FontHandle TForm::makeFont(int dpi) const {
+FontHandle TForm::MakeFont(int dpi) const {
   HFONT font =
       CreateFontW(Scale(fontHeight_, dpi), 0, 0, 0, fontWeight_, fontItalic_, fontUnderline_,
                   fontStrikeOut_, fontCharset_, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
@@ -265,75 +239,64 @@ FontHandle TForm::makeFont(int dpi) const {
   return FontHandle(font);
 }
 
-void TForm::changeDpi(int dpi, const RECT &suggested) {
-  SendMessageW(handle_, WM_SETREDRAW, FALSE, 0);
+void TForm::ChangeDpi(int dpi, const RECT &suggested) {
+  SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
   // A new font made for the resolution, not the old one stretched; the old
   // one goes only once no control uses it.
-  FontHandle font = makeFont(dpi);
+  FontHandle font = MakeFont(dpi);
   dpi_ = dpi;
   for (const auto &control : controls_) {
     control->SetFont(font.get());
     control->ChangeDpi(dpi);
   }
   font_ = std::move(font);
-  SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+  SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  SendMessageW(handle_, WM_SETREDRAW, TRUE, 0);
-  RedrawWindow(handle_, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+  SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
+  RedrawWindow(Handle(), nullptr, nullptr,
+               RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
-void TForm::restoreFocus() {
+// Focus goes back to the control that had it when the form was deactivated.
+void TForm::OnActivate(WPARAM wParam) {
+  if (LOWORD(wParam) == WA_INACTIVE) {
+    HWND focus = GetFocus();
+    if (focus != nullptr && IsChild(Handle(), focus))
+      lastFocus_ = focus;
+  } else if (!HIWORD(wParam)) {
+    RestoreFocus();
+  }
+}
+
+void TForm::RestoreFocus() {
   HWND target =
-      lastFocus_ != nullptr && IsChild(handle_, lastFocus_) ? lastFocus_ : firstTabStop(handle_);
+      lastFocus_ != nullptr && IsChild(Handle(), lastFocus_) ? lastFocus_ : FirstTabStop(Handle());
   if (target != nullptr)
     SetFocus(target);
 }
 
-LRESULT CALLBACK TForm::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto *form = static_cast<TForm *>(reinterpret_cast<CREATESTRUCTW *>(lParam)->lpCreateParams);
-    form->handle_ = window;
-    TieWindow(window, form);
-    EnableNonClientScaling(window);
-  }
-  TForm *form = FromHandle(window);
-  if (form == nullptr)
-    return DefWindowProcW(window, message, wParam, lParam);
-  return GuardedDispatch([&] { return form->handle(message, wParam, lParam); });
+// The children's windows are gone by now (the form's goes after this).
+void TForm::ForgetChildren() {
+  for (const auto &control : controls_)
+    control->ForgetHandle();
 }
 
-LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
-  if (TControl::ForwardToChild(message, wParam, lParam, result))
+  if (surface_.Answer(Handle(), message, wParam, lParam, result))
     return result;
   switch (message) {
-  case WM_ERASEBKGND: {
-    RECT client;
-    GetClientRect(handle_, &client);
-    FillRect(reinterpret_cast<HDC>(wParam), &client, background_.Get());
-    return 1;
-  }
-  case WM_CTLCOLORSTATIC:
-  case WM_CTLCOLORBTN: {
-    HDC dc = reinterpret_cast<HDC>(wParam);
-    SetTextColor(dc, fontColor_.Rgb());
-    SetBkColor(dc, background_.Color().Rgb());
-    return reinterpret_cast<LRESULT>(background_.Get());
-  }
+  case WM_NCCREATE:
+    EnableNonClientScaling(Handle());
+    break;
   case WM_ACTIVATE:
-    if (LOWORD(wParam) == WA_INACTIVE) {
-      HWND focus = GetFocus();
-      if (focus != nullptr && IsChild(handle_, focus))
-        lastFocus_ = focus;
-    } else if (!HIWORD(wParam)) {
-      restoreFocus();
-    }
+    OnActivate(wParam);
     return 0;
   case WM_SETFOCUS:
-    restoreFocus();
+    RestoreFocus();
     return 0;
   case WM_DPICHANGED:
-    changeDpi(HIWORD(wParam), *reinterpret_cast<const RECT *>(lParam));
+    ChangeDpi(HIWORD(wParam), *reinterpret_cast<const RECT *>(lParam));
     return 0;
   case WM_SIZE:
     for (const auto &control : controls_)
@@ -348,14 +311,9 @@ LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     if (Application.MainForm() == this)
       PostQuitMessage(0);
     break;
-  case WM_NCDESTROY: {
-    // The children's windows are gone by now.
-    for (const auto &control : controls_)
-      control->ForgetHandle();
-    HWND window = std::exchange(handle_, nullptr);
-    UntieWindow(window);
-    return DefWindowProcW(window, message, wParam, lParam);
+  case WM_NCDESTROY:
+    ForgetChildren();
+    break;
   }
-  }
-  return DefWindowProcW(handle_, message, wParam, lParam);
+  return DefaultMessage(message, wParam, lParam);
 }

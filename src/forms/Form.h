@@ -4,10 +4,10 @@
 // that creates the window and every control, scaled from 96 pixels per inch
 // to the resolution of the monitor the window opens on, and rescales them
 // when the window moves to a monitor of another resolution.
-#include "Color.h"
 #include "Control.h"
-#include "GdiObject.h"
 #include "LayoutBindings.h"
+#include "Surface.h"
+#include "win32/Gdi.h"
 
 #include <memory>
 #include <string>
@@ -16,11 +16,10 @@
 
 struct LayoutRecord;
 
-class TForm : public TObject {
+class TForm : public TWindowObject {
 public:
   ~TForm() override;
 
-  HWND Handle() const { return handle_; }
   const std::wstring &Name() const { return name_; }
   const std::wstring &Caption() const { return caption_; }
   // The client size as designed, at 96 pixels per inch.
@@ -45,27 +44,26 @@ protected:
   void LoadLayout(std::string_view layout, const TLayoutBindings &bindings);
 
 private:
-  static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
-  void applyProperties(const LayoutRecord &record);
-  void createWindow();
-  void createControl(const LayoutRecord &record, const TLayoutBindings &bindings);
-  HWND parentHandle(const LayoutRecord &record) const;
-  void orderForTabbing();
-  FontHandle makeFont(int dpi) const;
-  void changeDpi(int dpi, const RECT &suggested);
-  void restoreFocus();
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void ApplyProperties(const LayoutRecord &record);
+  void CreateFormWindow();
+  void CreateControl(const LayoutRecord &record, const TLayoutBindings &bindings);
+  HWND ParentHandle(const LayoutRecord &record) const;
+  void OrderForTabbing();
+  FontHandle MakeFont(int dpi) const;
+  void ChangeDpi(int dpi, const RECT &suggested);
+  void OnActivate(WPARAM wParam);
+  void RestoreFocus();
+  void ForgetChildren();
 
-  HWND handle_ = nullptr;
   std::wstring name_;
   std::wstring caption_;
   SIZE designClient_{0, 0};
   POINT designPosition_{0, 0};
   bool defaultPosition_ = true;
-  ColorBrush background_;
+  TSurface surface_; // its colour, and Font.Color for its texts
   std::wstring fontName_ = L"Tahoma";
   int fontHeight_ = -11;
-  TColor fontColor_;
   BYTE fontCharset_ = DEFAULT_CHARSET;
   int fontWeight_ = FW_NORMAL;
   bool fontItalic_ = false, fontUnderline_ = false, fontStrikeOut_ = false;

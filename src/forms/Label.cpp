@@ -1,12 +1,14 @@
 #include "Label.h"
 
+#include "win32/Gdi.h"
+
 #include <algorithm>
 
 void TLabel::SetCaption(const std::wstring &caption) {
   caption_ = caption;
   if (Handle() != nullptr) {
     SetWindowTextW(Handle(), caption_.c_str());
-    adjustBounds();
+    AdjustBounds();
   }
 }
 
@@ -23,45 +25,47 @@ bool TLabel::SetProperty(std::wstring_view name, const LayoutValue &value) {
 void TLabel::CreateHandle(HWND parent, int dpi) {
   // No prefix: an "&" in a caption is shown, not taken as an accelerator.
   CreateChild(L"STATIC", caption_, WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, parent, dpi);
-  adjustBounds();
+  AdjustBounds();
 }
 
 void TLabel::ChangeDpi(int dpi) {
   TControl::ChangeDpi(dpi);
-  adjustBounds();
+  AdjustBounds();
 }
 
 void TLabel::SetFont(HFONT font) {
   TControl::SetFont(font);
-  adjustBounds();
+  AdjustBounds();
 }
 
 void TLabel::FormResized() {
-  adjustBounds();
+  AdjustBounds();
 }
 
-void TLabel::adjustBounds() {
+void TLabel::AdjustBounds() {
   if (!autoSize_ || Handle() == nullptr)
     return;
-  HDC dc = GetDC(Handle());
+  const RECT extent = MeasureCaption();
+  Resize(SIZE{extent.right - extent.left, extent.bottom - extent.top});
+}
+
+RECT TLabel::MeasureCaption() const {
+  const WindowDC dc(Handle());
   const auto font = reinterpret_cast<HFONT>(SendMessageW(Handle(), WM_GETFONT, 0, 0));
-  HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+  const SelectedObject selectFont(dc.Get(), font);
   // An empty caption keeps the height of one line.
   const std::wstring measured = caption_.empty() ? L" " : caption_;
   RECT extent{0, 0, 0, 0};
-  DrawTextW(dc, measured.c_str(), static_cast<int>(measured.size()), &extent,
+  DrawTextW(dc.Get(), measured.c_str(), static_cast<int>(measured.size()), &extent,
             DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
-  if (old != nullptr)
-    SelectObject(dc, old);
-  ReleaseDC(Handle(), dc);
-  resize(SIZE{extent.right - extent.left, extent.bottom - extent.top});
+  return extent;
 }
 
 // The window stops at the parent's right edge, where the text is cut off
 // anyway, so a caption growing past it costs no more moving of windows.
 // Only what the new size changes is redrawn: the label, and the part of the
 // parent it no longer covers.
-void TLabel::resize(SIZE size) {
+void TLabel::Resize(SIZE size) {
   HWND parent = GetParent(Handle());
   RECT old{};
   GetWindowRect(Handle(), &old);

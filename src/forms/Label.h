@@ -17,8 +17,9 @@ public:
   void FormResized() override;
 
 private:
-  void adjustBounds();
-  void resize(SIZE size);
+  void AdjustBounds();
+  RECT MeasureCaption() const;
+  void Resize(SIZE size);
 
   std::wstring caption_;
   bool autoSize_ = true;

@@ -38,17 +38,17 @@ std::optional<std::wstring> decodeUtf8(std::string_view bytes) {
   return text;
 }
 
-bool isBareChar(wchar_t c) {
+bool IsBareChar(wchar_t c) {
   return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') ||
          c == L'_' || c == L'.' || c == L'+' || c == L'-' || c == L'$' || c == L'[' || c == L']' ||
          c == L',';
 }
 
-bool isName(std::wstring_view word) {
+bool IsName(std::wstring_view word) {
   if (word.empty() || (word[0] >= L'0' && word[0] <= L'9'))
     return false;
   for (wchar_t c : word)
-    if (!isBareChar(c) || c == L'+' || c == L'-' || c == L'$' || c == L'[' || c == L']' ||
+    if (!IsBareChar(c) || c == L'+' || c == L'-' || c == L'$' || c == L'[' || c == L']' ||
         c == L',')
       return false;
   return true;
@@ -60,75 +60,75 @@ class LineReader {
 public:
   LineReader(std::wstring_view text, int line) : text_(text), line_(line) {}
 
-  [[noreturn]] void fail(const std::wstring &message) const { throw ELayoutError(line_, message); }
+  [[noreturn]] void Fail(const std::wstring &message) const { throw ELayoutError(line_, message); }
 
-  bool atEnd() {
-    skipBlanks();
+  bool AtEnd() {
+    SkipBlanks();
     return pos_ >= text_.size();
   }
 
   // A plain word: a keyword, name, kind or parent.
-  std::wstring word(const wchar_t *what) {
-    skipBlanks();
+  std::wstring Word(const wchar_t *what) {
+    SkipBlanks();
     const std::size_t start = pos_;
-    while (pos_ < text_.size() && isBareChar(text_[pos_]))
+    while (pos_ < text_.size() && IsBareChar(text_[pos_]))
       ++pos_;
     std::wstring result(text_.substr(start, pos_ - start));
-    if (!isName(result) || (pos_ < text_.size() && !isBlank(text_[pos_])))
-      fail(std::wstring(L"expected ") + what);
+    if (!IsName(result) || (pos_ < text_.size() && !IsBlank(text_[pos_])))
+      Fail(std::wstring(L"expected ") + what);
     return result;
   }
 
-  LayoutProperty property() {
-    skipBlanks();
+  LayoutProperty ReadProperty() {
+    SkipBlanks();
     LayoutProperty property;
     property.line = line_;
     const std::size_t start = pos_;
-    while (pos_ < text_.size() && text_[pos_] != L'=' && !isBlank(text_[pos_]))
+    while (pos_ < text_.size() && text_[pos_] != L'=' && !IsBlank(text_[pos_]))
       ++pos_;
     property.name = text_.substr(start, pos_ - start);
-    if (!isName(property.name))
-      fail(L"expected a property name, found \"" + property.name + L"\"");
+    if (!IsName(property.name))
+      Fail(L"expected a property name, found \"" + property.name + L"\"");
     if (pos_ >= text_.size() || text_[pos_] != L'=')
-      fail(L"expected \"=\" after " + property.name);
+      Fail(L"expected \"=\" after " + property.name);
     ++pos_;
-    property.value = value(property.name);
+    property.value = ReadValue(property.name);
     return property;
   }
 
 private:
-  static bool isBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
-  void skipBlanks() {
-    while (pos_ < text_.size() && isBlank(text_[pos_]))
+  static bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+  void SkipBlanks() {
+    while (pos_ < text_.size() && IsBlank(text_[pos_]))
       ++pos_;
   }
 
-  LayoutValue value(const std::wstring &name) {
+  LayoutValue ReadValue(const std::wstring &name) {
     LayoutValue result;
     if (pos_ < text_.size() && text_[pos_] == L'"') {
       result.quoted = true;
       for (++pos_;; ++pos_) {
         if (pos_ >= text_.size())
-          fail(L"unterminated text of " + name);
+          Fail(L"unterminated text of " + name);
         wchar_t c = text_[pos_];
         if (c == L'"')
           break;
         if (c == L'\\') {
           if (++pos_ >= text_.size() || (text_[pos_] != L'"' && text_[pos_] != L'\\'))
-            fail(L"unknown escape in the text of " + name);
+            Fail(L"unknown escape in the text of " + name);
           c = text_[pos_];
         }
         result.text += c;
       }
       ++pos_;
     } else {
-      while (pos_ < text_.size() && isBareChar(text_[pos_]))
+      while (pos_ < text_.size() && IsBareChar(text_[pos_]))
         result.text += text_[pos_++];
       if (result.text.empty())
-        fail(L"missing value of " + name);
+        Fail(L"missing value of " + name);
     }
-    if (pos_ < text_.size() && !isBlank(text_[pos_]))
-      fail(L"unexpected character after the value of " + name);
+    if (pos_ < text_.size() && !IsBlank(text_[pos_]))
+      Fail(L"unexpected character after the value of " + name);
     return result;
   }
 
@@ -139,68 +139,68 @@ private:
 
 class Parser {
 public:
-  void record(std::wstring_view text, int line) {
+  void Record(std::wstring_view text, int line) {
     LineReader reader(text, line);
-    if (reader.atEnd() || text.find_first_not_of(L" \t") == text.find(L'#'))
+    if (reader.AtEnd() || text.find_first_not_of(L" \t") == text.find(L'#'))
       return;
-    const std::wstring keyword = reader.word(L"form, defaults or control");
+    const std::wstring keyword = reader.Word(L"form, defaults or control");
     if (keyword == L"form")
-      form(reader, line);
+      ReadForm(reader, line);
     else if (keyword == L"defaults")
-      defaults(reader);
+      ReadDefaults(reader);
     else if (keyword == L"control")
-      control(reader, line);
+      ReadControl(reader, line);
     else
-      reader.fail(L"unknown record \"" + keyword + L"\"");
+      reader.Fail(L"unknown record \"" + keyword + L"\"");
   }
 
-  LayoutDocument finish(int lastLine) {
+  LayoutDocument Finish(int lastLine) {
     if (!haveForm_)
       throw ELayoutError(lastLine, L"no form record");
     return std::move(document_);
   }
 
 private:
-  void form(LineReader &reader, int line) {
+  void ReadForm(LineReader &reader, int line) {
     if (haveForm_)
-      reader.fail(L"a second form record");
+      reader.Fail(L"a second form record");
     LayoutRecord &form = document_.form;
     form.line = line;
-    form.name = reader.word(L"the form's name");
-    form.kind = reader.word(L"the form's class");
-    readProperties(reader, form.properties);
+    form.name = reader.Word(L"the form's name");
+    form.kind = reader.Word(L"the form's class");
+    ReadProperties(reader, form.properties);
     haveForm_ = true;
   }
 
-  void defaults(LineReader &reader) {
-    requireForm(reader);
-    std::vector<LayoutProperty> &kindDefaults = defaults_[reader.word(L"a control kind")];
-    readProperties(reader, kindDefaults);
+  void ReadDefaults(LineReader &reader) {
+    RequireForm(reader);
+    std::vector<LayoutProperty> &kindDefaults = defaults_[reader.Word(L"a control kind")];
+    ReadProperties(reader, kindDefaults);
   }
 
-  void control(LineReader &reader, int line) {
-    requireForm(reader);
+  void ReadControl(LineReader &reader, int line) {
+    RequireForm(reader);
     LayoutRecord record;
     record.line = line;
-    record.name = reader.word(L"the control's name");
-    record.kind = reader.word(L"the control's kind");
-    record.parent = reader.word(L"the control's parent");
+    record.name = reader.Word(L"the control's name");
+    record.kind = reader.Word(L"the control's kind");
+    record.parent = reader.Word(L"the control's parent");
     if (record.name == document_.form.name || document_.FindControl(record.name) != nullptr)
-      reader.fail(L"a second control named " + record.name);
+      reader.Fail(L"a second control named " + record.name);
     if (const auto found = defaults_.find(record.kind); found != defaults_.end())
       record.properties = found->second;
-    readProperties(reader, record.properties);
+    ReadProperties(reader, record.properties);
     document_.controls.push_back(std::move(record));
   }
 
-  void requireForm(const LineReader &reader) const {
+  void RequireForm(const LineReader &reader) const {
     if (!haveForm_)
-      reader.fail(L"the form record must come first");
+      reader.Fail(L"the form record must come first");
   }
 
-  static void readProperties(LineReader &reader, std::vector<LayoutProperty> &properties) {
-    while (!reader.atEnd())
-      properties.push_back(reader.property());
+  static void ReadProperties(LineReader &reader, std::vector<LayoutProperty> &properties) {
+    while (!reader.AtEnd())
+      properties.push_back(reader.ReadProperty());
   }
 
   LayoutDocument document_;
@@ -241,8 +241,8 @@ LayoutDocument ParseLayout(std::string_view utf8) {
     const std::optional<std::wstring> text = decodeUtf8(bytes);
     if (!text)
       throw ELayoutError(line, L"not valid UTF-8");
-    parser.record(*text, line);
+    parser.Record(*text, line);
     start = end + 1;
   }
-  return parser.finish(line);
+  return parser.Finish(line);
 }

@@ -2,15 +2,14 @@
 // A panel: a container of controls that paints its own colour (also under
 // visual styles), a raised edge and its caption, centred. Its children's
 // notifications reach their control objects, and text controls on it show
-// the panel's colour behind their text.
-#include "Color.h"
+// the panel's colour behind their text (TSurface, as on a form).
 #include "Control.h"
+#include "Surface.h"
 
 class TPanel : public TControl {
 public:
-  TPanel();
   const std::wstring &Caption() const { return caption_; }
-  TColor Color() const { return background_.Color(); }
+  TColor Color() const { return surface_.Background.Color(); }
 
   bool SetProperty(std::wstring_view name, const LayoutValue &value) override;
   void CreateHandle(HWND parent, int dpi) override;
@@ -18,12 +17,10 @@ public:
   bool IsContainer() const override { return true; }
 
 private:
-  static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
-  void paint(HDC dc);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void Paint(HDC dc);
 
   std::wstring caption_;
-  ColorBrush background_;
-  TColor textColor_;
+  TSurface surface_; // its colour, and Font.Color for its caption and texts
   HFONT font_ = nullptr;
 };

@@ -6,24 +6,24 @@
 
 namespace {
 
-using Tie = std::pair<HWND, TObject *>;
+using Tie = std::pair<HWND, TWindowObject *>;
 
 // Sorted by window; a form has a few dozen windows.
-std::vector<Tie> &threadTies() {
+std::vector<Tie> &ThreadTies() {
   thread_local std::vector<Tie> ties;
   return ties;
 }
 
-std::vector<Tie>::iterator find(std::vector<Tie> &ties, HWND window) {
+std::vector<Tie>::iterator FindTie(std::vector<Tie> &ties, HWND window) {
   return std::lower_bound(ties.begin(), ties.end(), window,
                           [](const Tie &tie, HWND key) { return tie.first < key; });
 }
 
 } // namespace
 
-void TieWindow(HWND window, TObject *object) {
-  std::vector<Tie> &ties = threadTies();
-  auto at = find(ties, window);
+void TieWindow(HWND window, TWindowObject *object) {
+  std::vector<Tie> &ties = ThreadTies();
+  auto at = FindTie(ties, window);
   if (at != ties.end() && at->first == window)
     at->second = object;
   else
@@ -31,14 +31,14 @@ void TieWindow(HWND window, TObject *object) {
 }
 
 void UntieWindow(HWND window) {
-  std::vector<Tie> &ties = threadTies();
-  auto at = find(ties, window);
+  std::vector<Tie> &ties = ThreadTies();
+  auto at = FindTie(ties, window);
   if (at != ties.end() && at->first == window)
     ties.erase(at);
 }
 
-TObject *TiedObject(HWND window) {
-  std::vector<Tie> &ties = threadTies();
-  auto at = find(ties, window);
+TWindowObject *TiedObject(HWND window) {
+  std::vector<Tie> &ties = ThreadTies();
+  auto at = FindTie(ties, window);
   return at != ties.end() && at->first == window ? at->second : nullptr;
 }

@@ -10,9 +10,9 @@
 // windows in the table yield an object.
 #include <windows.h>
 
-class TObject;
+class TWindowObject;
 
-void TieWindow(HWND window, TObject *object);
+void TieWindow(HWND window, TWindowObject *object);
 void UntieWindow(HWND window);
 // The object tied to window on this thread, or nullptr.
-TObject *TiedObject(HWND window);
+TWindowObject *TiedObject(HWND window);

@@ -1,6 +1,8 @@
 #include "AbLED.h"
 
-#include "GdiHandles.h"
+#include "win32/Dpi.h"
+#include "win32/Gdi.h"
+#include "win32/WindowText.h"
 
 #include <windowsx.h>
 
@@ -32,12 +34,7 @@ void TAbLED::SetChecked(bool checked) {
 }
 
 std::wstring TAbLED::Caption() const {
-  if (Handle() == nullptr)
-    return caption_;
-  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(Handle())) + 1, L'\0');
-  text.resize(
-      static_cast<size_t>(GetWindowTextW(Handle(), text.data(), static_cast<int>(text.size()))));
-  return text;
+  return Handle() != nullptr ? WindowText(Handle()) : caption_;
 }
 
 void TAbLED::SetCaption(const std::wstring &caption) {
@@ -95,7 +92,7 @@ RECT TAbLED::LampRect() const {
   RECT client{};
   if (Handle() != nullptr)
     GetClientRect(Handle(), &client);
-  const int size = MulDiv(LampSize, Dpi(), 96);
+  const int size = Scale(LampSize, Dpi());
   const int top = (client.bottom - size) / 2;
   return RECT{0, top, size, top + size};
 }
@@ -111,7 +108,7 @@ LRESULT TAbLED::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return reinterpret_cast<LRESULT>(font_);
   case WM_SETTEXT:
   case WM_ENABLE: {
-    const LRESULT result = DefWindowProcW(Handle(), message, wParam, lParam);
+    const LRESULT result = DefaultMessage(message, wParam, lParam);
     Redraw();
     return result;
   }
@@ -129,7 +126,7 @@ LRESULT TAbLED::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   case WM_CANCELMODE:
     if (pressed_)
       ReleaseCapture();
-    return DefWindowProcW(Handle(), message, wParam, lParam);
+    return DefaultMessage(message, wParam, lParam);
   default:
     return TPaintedControl::HandleMessage(message, wParam, lParam);
   }
@@ -167,11 +164,11 @@ void TAbLED::Paint(HDC target) {
   GetClientRect(Handle(), &client);
   if (client.right <= 0 || client.bottom <= 0)
     return;
-  indicators::MemoryDC memory(target);
-  indicators::Bitmap bitmap(CreateCompatibleBitmap(target, client.right, client.bottom));
+  MemoryDC memory(target);
+  BitmapHandle bitmap(CreateCompatibleBitmap(target, client.right, client.bottom));
   if (memory.Get() == nullptr || bitmap.get() == nullptr)
     return; // out of GDI resources: nothing sensible to draw
-  indicators::Selection selectBitmap(memory.Get(), bitmap.get());
+  SelectedObject selectBitmap(memory.Get(), bitmap.get());
   PaintBackground(memory.Get(), client);
   PaintLamp(memory.Get());
   PaintCaption(memory.Get(), client);
@@ -191,12 +188,11 @@ void TAbLED::PaintBackground(HDC dc, const RECT &client) {
 
 void TAbLED::PaintLamp(HDC dc) {
   const RECT lamp = LampRect();
-  indicators::Brush fill(CreateSolidBrush(checked_ ? LampOn : GetSysColor(COLOR_BTNFACE)));
+  BrushHandle fill(CreateSolidBrush(checked_ ? LampOn : GetSysColor(COLOR_BTNFACE)));
   // A dark rim keeps the lamp visible when it is off.
-  indicators::Pen rim(
-      CreatePen(PS_SOLID, std::max(1, MulDiv(1, Dpi(), 96)), GetSysColor(COLOR_3DDKSHADOW)));
-  indicators::Selection selectFill(dc, fill.get());
-  indicators::Selection selectRim(dc, rim.get());
+  PenHandle rim(CreatePen(PS_SOLID, std::max(1, Scale(1, Dpi())), GetSysColor(COLOR_3DDKSHADOW)));
+  SelectedObject selectFill(dc, fill.get());
+  SelectedObject selectRim(dc, rim.get());
   Ellipse(dc, lamp.left, lamp.top, lamp.right, lamp.bottom);
 }
 
@@ -207,8 +203,8 @@ void TAbLED::PaintCaption(HDC dc, const RECT &client) {
   if (!IsWindowEnabled(Handle()))
     SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
   RECT text = client;
-  text.left = LampRect().right + MulDiv(spacing_, Dpi(), 96);
-  indicators::Selection selectFont(dc, font_);
+  text.left = LampRect().right + Scale(spacing_, Dpi());
+  SelectedObject selectFont(dc, font_);
   SetBkMode(dc, TRANSPARENT);
   DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);

@@ -1,5 +1,8 @@
 #include "AbNumSpin.h"
 
+#include "win32/Dpi.h"
+#include "win32/Gdi.h"
+
 #include <windowsx.h>
 
 #include <algorithm>
@@ -23,7 +26,7 @@ bool TAbNumSpin::SetProperty(std::wstring_view name, const LayoutValue &value) {
 }
 
 int TAbNumSpin::ButtonColumnWidth() const {
-  return MulDiv(ButtonWidth, Dpi(), 96);
+  return Scale(ButtonWidth, Dpi());
 }
 
 RECT TAbNumSpin::ArrowRect(TArrow arrow) const {
@@ -58,7 +61,7 @@ void TAbNumSpin::PaintButtons(HDC dc) {
 void TAbNumSpin::PaintArrowGlyph(HDC dc, const RECT &button, TArrow arrow, bool pushed) const {
   const int width = button.right - button.left, height = button.bottom - button.top;
   const int base =
-      std::max(3, std::min({MulDiv(GlyphWidth, Dpi(), 96), width - 4, 2 * (height - 2) - 1})) | 1;
+      std::max(3, std::min({Scale(GlyphWidth, Dpi()), width - 4, 2 * (height - 2) - 1})) | 1;
   const int tall = (base + 1) / 2;
   const int shift = pushed ? 1 : 0;
   const int left = button.left + (width - base) / 2 + shift;
@@ -68,8 +71,8 @@ void TAbNumSpin::PaintArrowGlyph(HDC dc, const RECT &button, TArrow arrow, bool 
   const POINT corners[] = {{left, flat}, {left + base - 1, flat}, {left + base / 2, tip}};
   const COLORREF ink = GetSysColor(IsWindowEnabled(Handle()) ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
   // The stock DC brush and pen: nothing to create or delete.
-  indicators::Selection selectBrush(dc, GetStockObject(DC_BRUSH));
-  indicators::Selection selectPen(dc, GetStockObject(DC_PEN));
+  SelectedObject selectBrush(dc, GetStockObject(DC_BRUSH));
+  SelectedObject selectPen(dc, GetStockObject(DC_PEN));
   SetDCBrushColor(dc, ink);
   SetDCPenColor(dc, ink);
   Polygon(dc, corners, 3);

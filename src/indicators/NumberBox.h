@@ -5,16 +5,14 @@
 // is only an entry until Enter, leaving the box or a step commits it. A
 // committed entry that does not parse (see NumberEntry.h) is dropped and the
 // box shows the committed value again; no message is shown.
-#include "GdiHandles.h"
 #include "NumberPattern.h"
 #include "PaintedControl.h"
+#include "forms/Color.h"
 
 #include <string>
 
 class TNumberBox : public TPaintedControl {
 public:
-  ~TNumberBox() override;
-
   double Value() const { return value_; }
   // Shows the value at once, dropping an uncommitted entry.
   void SetValue(double value);
@@ -46,7 +44,7 @@ public:
   void SettingsChanged() override { RefreshDisplay(); }
   // What the box shows now, committed or not.
   std::wstring Text() const;
-  HWND EditHandle() const { return edit_; }
+  HWND EditHandle() const { return edit_.Handle(); }
 
   // Value, Increment, FormatStr, ColorDefault, DigitsBool, DigitsHex and
   // Options, besides the base's. Options must be the empty set "[]": the box
@@ -75,30 +73,40 @@ protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-  static LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
+  // The EDIT inside the box, subclassed: its messages reach
+  // HandleEditMessage, and what that leaves goes to the edit's own procedure.
+  class TEditPart : public TWindowObject {
+  public:
+    explicit TEditPart(TNumberBox &box) : box_(box) {}
+    using TWindowObject::DefaultMessage;
+    using TWindowObject::SubclassHandle;
+
+  private:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+      return box_.HandleEditMessage(message, wParam, lParam);
+    }
+    TNumberBox &box_;
+  };
+
   LRESULT HandleEditMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT EditDefault(UINT message, WPARAM wParam, LPARAM lParam);
-  void ReleaseEdit();
   bool AcceptsTypedChar(wchar_t c) const;
   void Show(const std::wstring &text);
   void Layout();
   void Paint(HDC dc) override;
-  HBRUSH BackgroundBrush() const;
-  COLORREF BackgroundColor() const;
+  LRESULT ControlColor(HDC dc);
 
   const wchar_t *windowClass_;
-  HWND edit_ = nullptr;
-  WNDPROC editDefault_ = nullptr; // the edit's own procedure, under ours
-  HFONT font_ = nullptr;          // the form's, not ours
+  HFONT font_ = nullptr; // the form's, not ours
   double value_ = 0;
   double increment_ = 1;
   std::wstring formatStr_ = L"#0.#";
   indicators::NumberPattern pattern_{L"#0.#"};
   std::wstring colorDefault_ = L"clWindow";
-  int systemColor_ = COLOR_WINDOW; // -1: fixedColor_ instead
-  COLORREF fixedColor_ = 0;
-  indicators::Brush fixedBrush_;
+  ColorBrush background_{TColor::System(COLOR_WINDOW)};
   int digitsBool_ = 0;
   int digitsHex_ = 0;
   std::wstring shown_; // the text the box last displayed for Value
+  // Last: it goes first, giving the edit back its own procedure while the
+  // rest of the box still exists.
+  TEditPart edit_{*this};
 };

@@ -1,20 +1,18 @@
 #include "PaintedControl.h"
 
-#include "ControlErrors.h"
-#include "GdiHandles.h"
-#include "WindowClass.h"
+#include "win32/Gdi.h"
 
 HWND TPaintedControl::CreatePaintedWindow(const wchar_t *windowClass, UINT classStyle,
                                           const std::wstring &text, DWORD style, DWORD exStyle,
                                           HWND parent, int dpi) {
-  indicators::RegisterControlClass(windowClass, &TPaintedControl::WindowProc, classStyle);
-  return CreateChild(windowClass, text, style, exStyle, parent, dpi);
+  return CreateChild(ProgramWindowClass(windowClass, classStyle), text, style, exStyle, parent,
+                     dpi);
 }
 
 LRESULT TPaintedControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
   case WM_PAINT: {
-    indicators::PaintScope paint(Handle());
+    PaintScope paint(Handle());
     Paint(paint.Get());
     return 0;
   }
@@ -24,15 +22,6 @@ LRESULT TPaintedControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
   case WM_ERASEBKGND:
     return 1;
   default:
-    return DefWindowProcW(Handle(), message, wParam, lParam);
+    return DefaultMessage(message, wParam, lParam);
   }
-}
-
-LRESULT CALLBACK TPaintedControl::WindowProc(HWND window, UINT message, WPARAM wParam,
-                                             LPARAM lParam) {
-  auto *control = dynamic_cast<TPaintedControl *>(TControl::FromHandle(window));
-  if (control == nullptr)
-    return DefWindowProcW(window, message, wParam, lParam);
-  return indicators::GuardMessage([&] { return control->HandleMessage(message, wParam, lParam); },
-                                  [&] { return DefWindowProcW(window, message, wParam, lParam); });
 }

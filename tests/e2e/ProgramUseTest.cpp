@@ -93,7 +93,7 @@ void closeAndExpectExitCodeZero(const RunningProgram &program, HWND form) {
 }
 
 TEST(ProgramUse, EveryCommandWorksAndTheProgramEndsWithExitCodeZero) {
-  ProgramFolder folder("every-command", L"cmd_rotor");
+  ProgramCopy folder("every-command", L"cmd_rotor");
   RunningProgram program(folder);
   ASSERT_TRUE(program.Started());
   HWND form = program.WaitForMainWindow(30000);
@@ -157,7 +157,7 @@ TEST(ProgramUse, EveryCommandWorksAndTheProgramEndsWithExitCodeZero) {
 }
 
 TEST(ProgramUse, WithoutALibraryTheCommandsShowTheirNeutralResults) {
-  ProgramFolder folder("no-library", L"");
+  ProgramCopy folder("no-library", L"");
   RunningProgram program(folder);
   ASSERT_TRUE(program.Started());
   HWND form = program.WaitForMainWindow(30000);

@@ -41,7 +41,7 @@ fs::path ProgramUnderTest() {
   return path;
 }
 
-ProgramFolder::ProgramFolder(const std::string &name, const std::wstring &fixture) {
+ProgramCopy::ProgramCopy(const std::string &name, const std::wstring &fixture) {
   const fs::path buildTree = binFolder().parent_path();
   folder_ = buildTree / "e2e-run" / (name + "-" + std::to_string(GetCurrentProcessId()));
   fs::remove_all(folder_);
@@ -51,12 +51,12 @@ ProgramFolder::ProgramFolder(const std::string &name, const std::wstring &fixtur
     fs::copy_file(buildTree / "fixtures" / fixture / "rotor.dll", folder_ / "rotor.dll");
 }
 
-ProgramFolder::~ProgramFolder() {
+ProgramCopy::~ProgramCopy() {
   std::error_code ignored;
   fs::remove_all(folder_, ignored);
 }
 
-RunningProgram::RunningProgram(const ProgramFolder &folder)
+RunningProgram::RunningProgram(const ProgramCopy &folder)
     : RunningProgram(folder.Exe(), folder.Folder()) {}
 
 RunningProgram::RunningProgram(const fs::path &exe, const fs::path &currentFolder,

@@ -16,12 +16,12 @@ std::filesystem::path ProgramUnderTest();
 
 // A fresh folder under the build tree with TessarinTest.exe (and a fixture's
 // rotor.dll beside it, unless fixture is empty); removed at the end.
-class ProgramFolder {
+class ProgramCopy {
 public:
-  ProgramFolder(const std::string &name, const std::wstring &fixture);
-  ~ProgramFolder();
-  ProgramFolder(const ProgramFolder &) = delete;
-  ProgramFolder &operator=(const ProgramFolder &) = delete;
+  ProgramCopy(const std::string &name, const std::wstring &fixture);
+  ~ProgramCopy();
+  ProgramCopy(const ProgramCopy &) = delete;
+  ProgramCopy &operator=(const ProgramCopy &) = delete;
 
   std::filesystem::path Exe() const { return folder_ / "TessarinTest.exe"; }
   const std::filesystem::path &Folder() const { return folder_; }
@@ -34,7 +34,7 @@ private:
 class RunningProgram {
 public:
   // Started in its own folder.
-  explicit RunningProgram(const ProgramFolder &folder);
+  explicit RunningProgram(const ProgramCopy &folder);
   // exe started in currentFolder, with the show command a shortcut may give.
   RunningProgram(const std::filesystem::path &exe, const std::filesystem::path &currentFolder,
                  std::optional<WORD> show = std::nullopt);

@@ -3,7 +3,7 @@
 #include "indicators/AbLED.h"
 #include "indicators/AbNumEdit.h"
 #include "indicators/AbNumSpin.h"
-#include "indicators/GdiHandles.h"
+#include "win32/Gdi.h"
 
 #include <windows.h>
 
@@ -33,7 +33,7 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 struct Gallery {
-  ::GdiObject<HFONT> font;
+  FontHandle font;
   std::vector<std::unique_ptr<TControl>> controls;
 };
 
@@ -72,7 +72,7 @@ void Populate(Gallery &gallery, HWND frame, int dpi, int x) {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   const int seconds = __argc > 1 ? std::atoi(__argv[1]) : 10;
-  indicators::Brush green(CreateSolidBrush(Green));
+  BrushHandle green(CreateSolidBrush(Green));
   WNDCLASSEXW panelClass{};
   panelClass.cbSize = sizeof panelClass;
   panelClass.lpfnWndProc = PanelProc;

@@ -169,7 +169,7 @@ TEST_F(LedTest, LayoutSettingsAreKeptAndUnknownOnesRefused) {
 
 TEST_F(LedTest, SetCheckedRedrawsTheLampAtOnce) {
   const POINT centre = CentreOf(led.LampRect());
-  indicators::WindowDC screen(led.Handle());
+  WindowDC screen(led.Handle());
   led.SetChecked(true);
   // No message loop ran: the lamp must be on the screen already.
   EXPECT_EQ(GetPixel(screen.Get(), centre.x, centre.y), Lime);
@@ -180,7 +180,7 @@ TEST_F(LedTest, SetCheckedRedrawsTheLampAtOnce) {
 TEST_F(LedTest, SettingTheCurrentValueDoesNotRedraw) {
   led.SetChecked(true);
   const POINT centre = CentreOf(led.LampRect());
-  indicators::WindowDC screen(led.Handle());
+  WindowDC screen(led.Handle());
   SetPixel(screen.Get(), centre.x, centre.y, RGB(0, 0, 255)); // a mark only a redraw removes
   led.SetChecked(true);
   RECT pending{};

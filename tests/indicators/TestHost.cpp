@@ -1,6 +1,6 @@
 #include "TestHost.h"
 
-#include "indicators/ControlErrors.h"
+#include "forms/Application.h"
 
 #include <stdexcept>
 
@@ -74,11 +74,11 @@ LRESULT CALLBACK TestHost::WindowProc(HWND window, UINT message, WPARAM wParam, 
 }
 
 RecordedControlErrors::RecordedControlErrors() {
-  indicators::SetControlErrorHandler([this](std::exception_ptr e) { errors.push_back(e); });
+  Application.OnException = [this](std::exception_ptr e) { errors.push_back(e); };
 }
 
 RecordedControlErrors::~RecordedControlErrors() {
-  indicators::SetControlErrorHandler(nullptr);
+  Application.OnException = nullptr;
 }
 
 void PumpPending() {
@@ -114,10 +114,10 @@ ClientSnapshot::ClientSnapshot(HWND window) {
   GetClientRect(window, &client);
   width_ = client.right;
   height_ = client.bottom;
-  indicators::WindowDC screen(window);
-  indicators::MemoryDC memory(screen.Get());
-  indicators::Bitmap bitmap(CreateCompatibleBitmap(screen.Get(), width_, height_));
-  indicators::Selection select(memory.Get(), bitmap.get());
+  WindowDC screen(window);
+  MemoryDC memory(screen.Get());
+  BitmapHandle bitmap(CreateCompatibleBitmap(screen.Get(), width_, height_));
+  SelectedObject select(memory.Get(), bitmap.get());
   SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory.Get()),
                PRF_CLIENT | PRF_ERASEBKGND);
   pixels_.reserve(static_cast<size_t>(width_ * height_));

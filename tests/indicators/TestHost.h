@@ -3,7 +3,7 @@
 // WM_CTLCOLORSTATIC with a panel green, passes WM_COMMAND notifications on to
 // the child control, and holds an ordinary EDIT that can keep the focus.
 #include "forms/Control.h"
-#include "indicators/GdiHandles.h"
+#include "win32/Gdi.h"
 
 #include <windows.h>
 
@@ -31,8 +31,8 @@ public:
 private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   int dpi_;
-  indicators::Brush green_{CreateSolidBrush(PanelGreen)};
-  ::GdiObject<HFONT> font_;
+  BrushHandle green_{CreateSolidBrush(PanelGreen)};
+  FontHandle font_;
   HWND window_ = nullptr;
   HWND focusEdit_ = nullptr;
 };

@@ -2,6 +2,7 @@
 // opens for the start-up request of the process.
 #include "forms/Application.h"
 #include "forms/ApplicationTitle.h"
+#include "win32/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 

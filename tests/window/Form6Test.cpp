@@ -4,7 +4,7 @@
 // The same program runs at 96 and at 144 pixels per inch.
 #include "RotorFixture.h"
 #include "WindowTestSupport.h"
-#include "forms/Dpi.h"
+#include "win32/Dpi.h"
 #include "forms/Layout.h"
 #include "uTessarinTest.h"
 

@@ -3,7 +3,7 @@
 // an error with its line when the form is created.
 #include "TestForm.h"
 #include "WindowTestSupport.h"
-#include "forms/Dpi.h"
+#include "win32/Dpi.h"
 #include "forms/Layout.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "RotorFixture.h"
 #include "RunningProgram.h"
 #include "WindowTestSupport.h"
-#include "forms/ApplicationTitle.h"
+#include "win32/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ TEST(Program, EndsWithExitCodeZeroWhenItsWindowIsClosed) {
   };
   for (const Setup setup : {Setup{"no-library", L""}, Setup{"with-library", L"cmd_rotor"}}) {
     SCOPED_TRACE(setup.name);
-    ProgramFolder folder(std::string("exit-") + setup.name, setup.fixture);
+    ProgramCopy folder(std::string("exit-") + setup.name, setup.fixture);
     // Started from an empty folder: no rotor.dll in the current directory either.
     RunningProgram program(folder.Exe(), fs::path(FixtureDirectory(L"none")));
     ASSERT_TRUE(program.Started());

@@ -2,6 +2,8 @@
 // Helpers for tests that drive real windows: reading them, pumping their
 // messages, and a watcher that finds a message box from another thread,
 // records what it shows and closes it.
+#include "win32/WindowText.h"
+
 #include <windows.h>
 
 #include <functional>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-std::wstring WindowText(HWND window);
 std::wstring ClassOf(HWND window);
 // The window's rectangle in its parent's client area.
 RECT RectInParent(HWND window);

@@ -1,7 +1,8 @@
 #pragma once
-// Screen resolution, per monitor where the system knows it. The newer calls
-// are looked up at run time, so the program still starts on systems that
-// lack them (there everything runs at the system resolution).
+// Screen resolution, per monitor where the system knows it, and the one
+// scaling rule: every size designed at 96 pixels per inch goes through Scale.
+// The newer calls are looked up at run time, so the program still starts on
+// systems that lack them (there everything runs at the system resolution).
 #include <windows.h>
 
 constexpr int DesignDpi = 96;

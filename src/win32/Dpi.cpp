@@ -1,10 +1,12 @@
 #include "Dpi.h"
 
+#include "Gdi.h"
+
 namespace {
 
 // The entry name of user32.dll or shcore.dll as a function of type Function,
 // or nullptr where this system lacks it.
-template <class Function> Function systemEntry(const wchar_t *module, const char *name) {
+template <class Function> Function SystemEntry(const wchar_t *module, const char *name) {
   HMODULE handle = GetModuleHandleW(module);
   if (handle == nullptr)
     handle = LoadLibraryExW(module, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
@@ -13,10 +15,9 @@ template <class Function> Function systemEntry(const wchar_t *module, const char
   return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(handle, name)));
 }
 
-int systemDpi() {
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-  ReleaseDC(nullptr, screen);
+int SystemDpi() {
+  const WindowDC screen(nullptr);
+  const int dpi = GetDeviceCaps(screen.Get(), LOGPIXELSX);
   return dpi > 0 ? dpi : DesignDpi;
 }
 
@@ -25,7 +26,7 @@ int systemDpi() {
 int DpiOfMonitorNearest(POINT point) {
   using GetDpiForMonitorFunction = HRESULT(WINAPI *)(HMONITOR, int, UINT *, UINT *);
   static const auto getDpiForMonitor =
-      systemEntry<GetDpiForMonitorFunction>(L"shcore.dll", "GetDpiForMonitor");
+      SystemEntry<GetDpiForMonitorFunction>(L"shcore.dll", "GetDpiForMonitor");
   if (getDpiForMonitor != nullptr) {
     constexpr int effectiveDpi = 0; // MDT_EFFECTIVE_DPI
     UINT x = 0, y = 0;
@@ -33,24 +34,24 @@ int DpiOfMonitorNearest(POINT point) {
     if (SUCCEEDED(getDpiForMonitor(monitor, effectiveDpi, &x, &y)) && x > 0)
       return static_cast<int>(x);
   }
-  return systemDpi();
+  return SystemDpi();
 }
 
 int DpiOfWindow(HWND window) {
   using GetDpiForWindowFunction = UINT(WINAPI *)(HWND);
   static const auto getDpiForWindow =
-      systemEntry<GetDpiForWindowFunction>(L"user32.dll", "GetDpiForWindow");
+      SystemEntry<GetDpiForWindowFunction>(L"user32.dll", "GetDpiForWindow");
   if (getDpiForWindow != nullptr) {
     if (const UINT dpi = getDpiForWindow(window); dpi > 0)
       return static_cast<int>(dpi);
   }
-  return systemDpi();
+  return SystemDpi();
 }
 
 void EnableNonClientScaling(HWND window) {
   using EnableFunction = BOOL(WINAPI *)(HWND);
   static const auto enable =
-      systemEntry<EnableFunction>(L"user32.dll", "EnableNonClientDpiScaling");
+      SystemEntry<EnableFunction>(L"user32.dll", "EnableNonClientDpiScaling");
   if (enable != nullptr)
     enable(window);
 }
@@ -58,7 +59,7 @@ void EnableNonClientScaling(HWND window) {
 SIZE WindowSizeForClient(SIZE client, DWORD style, DWORD exStyle, int dpi) {
   using AdjustFunction = BOOL(WINAPI *)(RECT *, DWORD, BOOL, DWORD, UINT);
   static const auto adjustForDpi =
-      systemEntry<AdjustFunction>(L"user32.dll", "AdjustWindowRectExForDpi");
+      SystemEntry<AdjustFunction>(L"user32.dll", "AdjustWindowRectExForDpi");
   RECT rect{0, 0, client.cx, client.cy};
   if (adjustForDpi == nullptr || !adjustForDpi(&rect, style, FALSE, exStyle, dpi))
     AdjustWindowRectEx(&rect, style, FALSE, exStyle);

@@ -1,0 +1,26 @@
+#include "ProgramFolder.h"
+
+#include <windows.h>
+
+std::wstring ExecutablePath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0)
+      return {};
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(path.size() * 2); // truncated: try again with more room
+  }
+}
+
+std::wstring ProgramFolder() {
+  const std::wstring path = ExecutablePath();
+  const std::size_t separator = path.find_last_of(L"\\/");
+  if (separator == std::wstring::npos)
+    return {};
+  const bool driveRoot = separator > 0 && path[separator - 1] == L':';
+  return path.substr(0, driveRoot ? separator + 1 : separator);
+}

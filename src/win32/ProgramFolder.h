@@ -1,0 +1,11 @@
+#pragma once
+// Where the running program lies.
+#include <string>
+
+// The full path of the running executable; empty when it cannot be had.
+std::wstring ExecutablePath();
+
+// The folder of the running executable, without a trailing separator except
+// for a drive's root ("C:" alone would mean that drive's current directory);
+// empty when it cannot be had.
+std::wstring ProgramFolder();
