@@ -1,6 +1,7 @@
 #include "CommandWindow.h"
 
-#include "WindowTestSupport.h"
+#include "MessageBoxes.h"
+#include "MessagePump.h"
 #include "forms/Application.h"
 #include "forms/Button.h"
 
@@ -11,12 +12,12 @@ void CommandWindow::SetUp() {
   form = std::make_unique<TForm6>();
   form->Show(SW_SHOWNORMAL);
   SetForegroundWindow(form->Handle());
-  PumpMessages();
+  PumpPending();
 }
 
 void CommandWindow::TearDown() {
   form.reset();
-  PumpMessages();
+  PumpPending();
 }
 
 std::vector<SeenBox> CommandWindow::Click(TControl *control) {

@@ -3,7 +3,7 @@
 // user clicks it: each click is posted to the control's real window and
 // handled by the application's message loop, while a BoxCatcher reads and
 // closes every message box the click opens.
-#include "BoxReading.h"
+#include "MessageBoxes.h"
 #include "uTessarinTest.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,8 @@
 // "Add Integers" writes the sum of the two spin boxes into neResult.
 #include "CommandWindow.h"
 #include "RotorFixture.h"
-#include "WindowTestSupport.h"
+#include "MessageBoxes.h"
+#include "MessagePump.h"
 
 #include <map>
 

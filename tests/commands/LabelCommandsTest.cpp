@@ -2,7 +2,8 @@
 // " Get Azimuth" writes the reading into its label.
 #include "CommandWindow.h"
 #include "RotorFixture.h"
-#include "WindowTestSupport.h"
+#include "MessageBoxes.h"
+#include "MessagePump.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 // The built program in a process of its own, used from outside as a user
 // uses it: its buttons and LEDs clicked, its texts and boxes read, and its
 // window closed at the end.
-#include "BoxReading.h"
+#include "MessageBoxes.h"
 #include "RunningProgram.h"
+#include "win32/Dpi.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ struct ProgramWindow {
 bool lampOn(HWND led) {
   RECT client;
   GetClientRect(led, &client);
-  const int size = MulDiv(13, static_cast<int>(GetDpiForWindow(led)), 96);
+  const int size = Scale(13, static_cast<int>(GetDpiForWindow(led)));
   return ShownColor(led, POINT{size / 2, (client.bottom - size) / 2 + size / 2}) == RGB(0, 255, 0);
 }
 

@@ -3,6 +3,7 @@
 #include "indicators/AbLED.h"
 #include "indicators/AbNumEdit.h"
 #include "indicators/AbNumSpin.h"
+#include "win32/Dpi.h"
 #include "win32/Gdi.h"
 
 #include <windows.h>
@@ -52,11 +53,11 @@ Control &Add(Gallery &gallery, HWND panel, int dpi, int left, int top, int width
 }
 
 void Populate(Gallery &gallery, HWND frame, int dpi, int x) {
-  gallery.font.reset(CreateFontW(-MulDiv(11, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+  gallery.font.reset(CreateFontW(-Scale(11, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                                  DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                  DEFAULT_QUALITY, DEFAULT_PITCH, L"Tahoma"));
   HWND panel = CreateWindowExW(0, PanelClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, x, 10,
-                               MulDiv(289, dpi, 96), MulDiv(180, dpi, 96), frame, nullptr,
+                               Scale(289, dpi), Scale(180, dpi), frame, nullptr,
                                GetModuleHandleW(nullptr), nullptr);
   auto &ledA = Add<TAbLED>(gallery, panel, dpi, 18, 2, 73, 33);
   ledA.SetCaption(L"LED A");

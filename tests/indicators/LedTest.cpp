@@ -155,9 +155,7 @@ TEST_F(LedTest, LayoutSettingsAreKeptAndUnknownOnesRefused) {
   }};
   for (const auto &[name, value] : stored)
     EXPECT_TRUE(led.SetProperty(name, value)) << std::string(name, name + wcslen(name));
-  wchar_t text[32]{};
-  GetWindowTextW(led.Handle(), text, 32);
-  EXPECT_STREQ(text, L"LED B");
+  EXPECT_EQ(WindowText(led.Handle()), L"LED B");
   EXPECT_EQ(led.Spacing(), 7);
   EXPECT_EQ(led.Mode(), TLEDMode::mIndicator);
   EXPECT_TRUE(led.SetProperty(L"Left", {L"18"}));
@@ -212,13 +210,13 @@ TEST_P(LedDrawingTest, LampCaptionAndBackground) {
   host.Place(led, 20, 20, 73, 33);
   led.SetCaption(L"LED A");
   const int dpi = GetParam();
-  const int lampSize = MulDiv(13, dpi, 96);
-  const int gapEnd = lampSize + MulDiv(5, dpi, 96);
+  const int lampSize = Scale(13, dpi);
+  const int gapEnd = lampSize + Scale(5, dpi);
   const RECT lamp = led.LampRect();
   EXPECT_EQ(lamp.right - lamp.left, lampSize);
   EXPECT_EQ(lamp.bottom - lamp.top, lampSize);
   EXPECT_EQ(lamp.left, 0);
-  EXPECT_LE(std::abs((lamp.top + lamp.bottom) - MulDiv(33, dpi, 96)), 1) << "vertically centred";
+  EXPECT_LE(std::abs((lamp.top + lamp.bottom) - Scale(33, dpi)), 1) << "vertically centred";
 
   for (bool checked : {false, true}) {
     led.SetChecked(checked);

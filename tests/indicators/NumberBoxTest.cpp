@@ -12,12 +12,6 @@ namespace {
 
 using TArrow = TAbNumSpin::TArrow;
 
-std::wstring TextOf(HWND window) {
-  wchar_t text[128]{};
-  GetWindowTextW(window, text, 128);
-  return text;
-}
-
 void Type(HWND edit, const std::wstring &keys) {
   for (wchar_t c : keys)
     SendMessageW(edit, WM_CHAR, c, 1);
@@ -67,12 +61,12 @@ protected:
 };
 
 TEST_F(NumSpinTest, ShowsTheCommittedValueThroughFormatStr) {
-  EXPECT_EQ(TextOf(edit), L"11");
-  EXPECT_EQ(TextOf(spin.Handle()), L"11") << "the box's text is its edit's";
+  EXPECT_EQ(WindowText(edit), L"11");
+  EXPECT_EQ(WindowText(spin.Handle()), L"11") << "the box's text is its edit's";
   spin.SetValue(13);
-  EXPECT_EQ(TextOf(edit), L"13");
+  EXPECT_EQ(WindowText(edit), L"13");
   spin.SetValue(12.34);
-  EXPECT_EQ(TextOf(edit), L"12.3");
+  EXPECT_EQ(WindowText(edit), L"12.3");
   EXPECT_DOUBLE_EQ(spin.Value(), 12.34) << "the display rounds, the value does not";
 }
 
@@ -80,7 +74,7 @@ TEST_F(NumSpinTest, LayoutValueIsShownWhenTheWindowIsCreated) {
   TAbNumSpin stored;
   ASSERT_TRUE(stored.SetProperty(L"Value", {L"13"}));
   host.Place(stored, 20, 60, 65, 22);
-  EXPECT_EQ(TextOf(stored.EditHandle()), L"13");
+  EXPECT_EQ(WindowText(stored.EditHandle()), L"13");
   EXPECT_EQ(stored.ValueAsInt(), 13);
 }
 
@@ -88,7 +82,7 @@ TEST_F(NumSpinTest, TypingAloneCommitsNothing) {
   SetFocus(edit);
   SelectAll(edit);
   Type(edit, L"42.5");
-  EXPECT_EQ(TextOf(edit), L"42.5");
+  EXPECT_EQ(WindowText(edit), L"42.5");
   EXPECT_EQ(spin.Value(), 11);
   EXPECT_EQ(spin.ValueAsInt(), 11);
 }
@@ -100,12 +94,12 @@ TEST_F(NumSpinTest, EnterCommitsTheEntry) {
   PressKey(edit, VK_RETURN);
   EXPECT_EQ(spin.Value(), 42.5);
   EXPECT_EQ(spin.ValueAsInt(), 42);
-  EXPECT_EQ(TextOf(edit), L"42.5");
+  EXPECT_EQ(WindowText(edit), L"42.5");
   SelectAll(edit);
   Type(edit, L"-7.25");
   PressKey(edit, VK_RETURN);
   EXPECT_EQ(spin.Value(), -7.25);
-  EXPECT_EQ(TextOf(edit), L"-7.3") << "shown through FormatStr once committed";
+  EXPECT_EQ(WindowText(edit), L"-7.3") << "shown through FormatStr once committed";
 }
 
 TEST_F(NumSpinTest, EnterReachesTheBoxThroughDialogNavigation) {
@@ -143,12 +137,12 @@ TEST_F(NumSpinTest, TextThatDoesNotParseRevertsToTheCommittedValue) {
     SetWindowTextW(edit, bad);
     PressKey(edit, VK_RETURN);
     EXPECT_EQ(spin.Value(), 11);
-    EXPECT_EQ(TextOf(edit), L"11") << std::string(bad, bad + wcslen(bad));
+    EXPECT_EQ(WindowText(edit), L"11") << std::string(bad, bad + wcslen(bad));
   }
   SetFocus(edit);
   SetWindowTextW(edit, L"x");
   SetFocus(host.FocusEdit());
-  EXPECT_EQ(TextOf(edit), L"11");
+  EXPECT_EQ(WindowText(edit), L"11");
   EXPECT_EQ(spin.Value(), 11);
 }
 
@@ -161,25 +155,25 @@ TEST_F(NumSpinTest, KeystrokesThatCannotFormANumberAreRefused) {
   for (const auto &[keys, result] : cases) {
     SelectAll(edit);
     Type(edit, keys);
-    EXPECT_EQ(TextOf(edit), result) << std::string(keys, keys + wcslen(keys));
+    EXPECT_EQ(WindowText(edit), result) << std::string(keys, keys + wcslen(keys));
   }
   // A sign may replace a selection at the start, not go after digits.
   SetWindowTextW(edit, L"25");
   SendMessageW(edit, EM_SETSEL, 0, 0);
   Type(edit, L"-");
-  EXPECT_EQ(TextOf(edit), L"-25");
+  EXPECT_EQ(WindowText(edit), L"-25");
 }
 
 TEST_F(NumSpinTest, ArrowClickCommitsThenStepsByIncrement) {
   ClickArrow(TArrow::Up);
   EXPECT_EQ(spin.Value(), 12);
-  EXPECT_EQ(TextOf(edit), L"12");
+  EXPECT_EQ(WindowText(edit), L"12");
   ClickArrow(TArrow::Down);
   ClickArrow(TArrow::Down);
   EXPECT_EQ(spin.Value(), 10);
   spin.SetIncrement(0.5);
   ClickArrow(TArrow::Up);
-  EXPECT_EQ(TextOf(edit), L"10.5");
+  EXPECT_EQ(WindowText(edit), L"10.5");
   SelectAll(edit);
   Type(edit, L"20");
   ClickArrow(TArrow::Up);
@@ -239,7 +233,7 @@ TEST_F(NumSpinTest, ArrowKeysStepTheBox) {
   Type(edit, L"5");
   PressKey(edit, VK_DOWN);
   EXPECT_EQ(spin.Value(), 4);
-  EXPECT_EQ(TextOf(edit), L"4");
+  EXPECT_EQ(WindowText(edit), L"4");
 }
 
 TEST_F(NumSpinTest, ValueAsIntRoundsTiesToEven) {
@@ -258,19 +252,19 @@ TEST_F(NumSpinTest, ValueAsIntRoundsTiesToEven) {
 TEST_F(NumSpinTest, UsesTheUsersDecimalSeparator) {
   FormatSettings.DecimalSeparator = L',';
   spin.SetValue(11.25);
-  EXPECT_EQ(TextOf(edit), L"11,3");
+  EXPECT_EQ(WindowText(edit), L"11,3");
   SetFocus(edit);
   SelectAll(edit);
   Type(edit, L"2.5");
-  EXPECT_EQ(TextOf(edit), L"25") << "'.' is not the separator now";
+  EXPECT_EQ(WindowText(edit), L"25") << "'.' is not the separator now";
   SelectAll(edit);
   Type(edit, L"2,5");
   PressKey(edit, VK_RETURN);
   EXPECT_EQ(spin.Value(), 2.5);
-  EXPECT_EQ(TextOf(edit), L"2,5");
+  EXPECT_EQ(WindowText(edit), L"2,5");
   FormatSettings.DecimalSeparator = L'.';
   spin.RefreshDisplay();
-  EXPECT_EQ(TextOf(edit), L"2.5");
+  EXPECT_EQ(WindowText(edit), L"2.5");
 }
 
 TEST_F(NumSpinTest, TakesTheFocusInItsEdit) {
@@ -295,7 +289,7 @@ TEST_F(NumSpinTest, LayoutSettings) {
   };
   for (const auto &[name, value] : stored)
     EXPECT_TRUE(spin.SetProperty(name, value)) << std::string(name, name + wcslen(name));
-  EXPECT_EQ(TextOf(edit), L"11.00");
+  EXPECT_EQ(WindowText(edit), L"11.00");
   EXPECT_EQ(spin.Increment(), 2.5);
   EXPECT_EQ(spin.StartDelay(), 500);
   EXPECT_EQ(spin.TabOrder, 2);
@@ -303,7 +297,7 @@ TEST_F(NumSpinTest, LayoutSettings) {
   EXPECT_THROW(spin.SetProperty(L"Options", {L"[eoLimitMax]"}), std::invalid_argument);
   EXPECT_THROW(spin.SetProperty(L"FormatStr", {L"#,##0", true}), std::invalid_argument);
   EXPECT_THROW(spin.SetProperty(L"ColorDefault", {L"clNoSuchColour"}), std::invalid_argument);
-  EXPECT_EQ(TextOf(edit), L"11.00") << "a refused setting changes nothing";
+  EXPECT_EQ(WindowText(edit), L"11.00") << "a refused setting changes nothing";
 }
 
 TEST_F(NumSpinTest, EditPaintsInColorDefault) {
@@ -323,7 +317,7 @@ protected:
 
 TEST_F(NumEditTest, StartsAtZeroWithoutArrows) {
   host.Place(box, 20, 20, 65, 21);
-  EXPECT_EQ(TextOf(box.EditHandle()), L"0");
+  EXPECT_EQ(WindowText(box.EditHandle()), L"0");
   EXPECT_EQ(box.Value(), 0);
   RECT client{}, editRect{};
   GetClientRect(box.Handle(), &client);
@@ -337,7 +331,7 @@ TEST_F(NumEditTest, StartsAtZeroWithoutArrows) {
   SetFocus(box.EditHandle());
   PressKey(box.EditHandle(), VK_UP);
   EXPECT_EQ(box.Value(), 0);
-  EXPECT_EQ(TextOf(box.EditHandle()), L"0");
+  EXPECT_EQ(WindowText(box.EditHandle()), L"0");
 }
 
 TEST_F(NumEditTest, CommitsLikeTheSpinBox) {

@@ -26,19 +26,18 @@ void RegisterHostClass(WNDPROC procedure) {
 
 TestHost::TestHost(int dpi) : dpi_(dpi) {
   RegisterHostClass(&TestHost::WindowProc);
-  font_.reset(CreateFontW(-MulDiv(11, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                          DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                          DEFAULT_PITCH, L"Tahoma"));
+  font_.reset(CreateFontW(-Scale(11, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                          L"Tahoma"));
   window_ = CreateWindowExW(0, HostClass, L"Indicator tests", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50,
-                            50, MulDiv(400, dpi, 96), MulDiv(200, dpi, 96), nullptr, nullptr,
+                            50, Scale(400, dpi), Scale(200, dpi), nullptr, nullptr,
                             GetModuleHandleW(nullptr), nullptr);
   if (window_ == nullptr)
     throw std::runtime_error("cannot create the test host");
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  focusEdit_ =
-      CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP,
-                      MulDiv(300, dpi, 96), MulDiv(120, dpi, 96), MulDiv(80, dpi, 96),
-                      MulDiv(21, dpi, 96), window_, nullptr, GetModuleHandleW(nullptr), nullptr);
+  focusEdit_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+                               Scale(300, dpi), Scale(120, dpi), Scale(80, dpi), Scale(21, dpi),
+                               window_, nullptr, GetModuleHandleW(nullptr), nullptr);
   SetForegroundWindow(window_);
   SetFocus(focusEdit_);
   PumpPending();
@@ -81,34 +80,6 @@ RecordedControlErrors::~RecordedControlErrors() {
   Application.OnException = nullptr;
 }
 
-void PumpPending() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
-void PumpFor(DWORD milliseconds) {
-  const ULONGLONG end = GetTickCount64() + milliseconds;
-  for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
-    PumpPending();
-  }
-}
-
-bool PumpUntil(const std::function<bool()> &done, DWORD timeoutMs) {
-  const ULONGLONG end = GetTickCount64() + timeoutMs;
-  while (!done()) {
-    const ULONGLONG now = GetTickCount64();
-    if (now >= end)
-      return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
-    PumpPending();
-  }
-  return true;
-}
-
 ClientSnapshot::ClientSnapshot(HWND window) {
   RECT client{};
   GetClientRect(window, &client);
@@ -136,15 +107,4 @@ void SendMouse(HWND window, UINT message, POINT at, WPARAM keys) {
 
 POINT CentreOf(const RECT &r) {
   return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
-int CountGdiObjects() {
-  if (const DWORD reported = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS); reported > 0)
-    return static_cast<int>(reported);
-  // Wine accepts a handle's table index alone (upper word 0) as the handle.
-  int count = 0;
-  for (ULONG_PTR index = 1; index < 0x10000; ++index)
-    if (GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0)
-      ++count;
-  return count;
 }

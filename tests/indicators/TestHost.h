@@ -2,8 +2,12 @@
 // A plain top-level window for the indicator tests: it answers its children's
 // WM_CTLCOLORSTATIC with a panel green, passes WM_COMMAND notifications on to
 // the child control, and holds an ordinary EDIT that can keep the focus.
+#include "MessagePump.h"
+#include "ProcessCounters.h"
 #include "forms/Control.h"
+#include "win32/Dpi.h"
 #include "win32/Gdi.h"
+#include "win32/WindowText.h"
 
 #include <windows.h>
 
@@ -45,14 +49,6 @@ public:
   std::vector<std::exception_ptr> errors;
 };
 
-// Dispatches whatever is queued now.
-void PumpPending();
-// Runs a message loop for about this long.
-void PumpFor(DWORD milliseconds);
-// Runs a message loop until done() holds, at most timeoutMs; returns whether
-// it did. Timers fire late on a loaded machine: wait for what they do.
-bool PumpUntil(const std::function<bool()> &done, DWORD timeoutMs);
-
 // The client area of a window as it paints itself into a memory bitmap.
 class ClientSnapshot {
 public:
@@ -69,7 +65,3 @@ private:
 // Sends a mouse message with a client position.
 void SendMouse(HWND window, UINT message, POINT at, WPARAM keys = 0);
 POINT CentreOf(const RECT &r);
-
-// GDI objects the process holds. GetGuiResources where it answers; under Wine
-// it reports 0, and the handle table is probed instead.
-int CountGdiObjects();

@@ -1,7 +1,7 @@
 // The unpacked release (TT_PACKAGE_DIR), used as a user would use it: this
 // build's edition started from its folder beside its sample rotor.dll, and
 // its rotorcheck given its own sample and the other edition's.
-#include "BoxReading.h"
+#include "MessageBoxes.h"
 #include "RunRotorcheck.h"
 #include "RunningProgram.h"
 

@@ -1,5 +1,7 @@
 #include "BoxAnswer.h"
 
+#include "win32/WindowText.h"
+
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
@@ -12,12 +14,6 @@ BoxLog *answeredLog = nullptr;
 
 // MessageBoxW's text is the static control with this id.
 constexpr int MessageBoxTextId = 0xFFFF;
-
-std::wstring TextOf(HWND window) {
-  wchar_t text[1024] = {};
-  GetWindowTextW(window, text, 1024);
-  return text;
-}
 
 // The slot of this program's import table through which it calls function.
 void **ImportSlot(const char *library, const char *function) {
@@ -77,8 +73,8 @@ LRESULT CALLBACK RealBoxCloser::hook(int code, WPARAM wParam, LPARAM lParam) {
     if (std::wstring_view(className) == L"#32770") {
       BoxLog &log = activeCloser->log_;
       ++log.shown;
-      log.lastText = TextOf(GetDlgItem(call->hwnd, MessageBoxTextId));
-      log.lastTitle = TextOf(call->hwnd);
+      log.lastText = WindowText(GetDlgItem(call->hwnd, MessageBoxTextId));
+      log.lastTitle = WindowText(call->hwnd);
       PostMessageW(call->hwnd, WM_COMMAND, IDOK, 0);
     }
   }

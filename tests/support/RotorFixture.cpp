@@ -1,20 +1,13 @@
 #include "RotorFixture.h"
 
+#include "win32/ProgramFolder.h"
+
 #include <windows.h>
 
 #include <stdexcept>
 
-namespace {
-std::wstring executableDirectory() {
-  wchar_t path[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring text(path, length);
-  return text.substr(0, text.find_last_of(L"\\/"));
-}
-} // namespace
-
 std::wstring FixtureDirectory(const std::wstring &name) {
-  const std::wstring bin = executableDirectory();
+  const std::wstring bin = ProgramFolder();
   return bin.substr(0, bin.find_last_of(L"\\/")) + L"\\fixtures\\" + name;
 }
 

@@ -3,7 +3,8 @@
 // texts and values, the keyboard order, and rescaling on a resolution change.
 // The same program runs at 96 and at 144 pixels per inch.
 #include "RotorFixture.h"
-#include "WindowTestSupport.h"
+#include "MessageBoxes.h"
+#include "MessagePump.h"
 #include "win32/Dpi.h"
 #include "forms/Layout.h"
 #include "uTessarinTest.h"
@@ -21,7 +22,7 @@ protected:
     form = std::make_unique<TForm6>();
     form->Show(SW_SHOWNORMAL);
     SetForegroundWindow(form->Handle());
-    PumpMessages();
+    PumpPending();
   }
 
   TControl *control(const std::wstring &name) const {
@@ -343,7 +344,7 @@ TEST_F(Form6Window, RescalesEverythingWhenTheResolutionChanges) {
                    before.top + 10 + outer.cy};
     SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
                  reinterpret_cast<LPARAM>(&suggested));
-    PumpMessages();
+    PumpPending();
     SCOPED_TRACE(dpi);
     EXPECT_EQ(form->Dpi(), dpi);
     RECT after;
@@ -388,7 +389,7 @@ TEST_F(Form6Window, TabAndShiftTabFollowTheStoredOrderThroughThePanels) {
     }
     keys[VK_SHIFT] = 0;
     SetKeyboardState(keys);
-    PumpMessages();
+    PumpPending();
   };
   // The window starts with the first control of the order focused.
   EXPECT_TRUE(focused(order.front())) << "focus starts elsewhere";
@@ -414,7 +415,7 @@ COLORREF shownColor(HWND window, POINT point, COLORREF expected) {
   COLORREF color = CLR_INVALID;
   for (int attempt = 0; attempt < 100 && color != expected; ++attempt) {
     if (attempt > 0) {
-      PumpMessages();
+      PumpPending();
       Sleep(50);
     }
     HDC screen = GetDC(nullptr);
@@ -447,7 +448,7 @@ TEST(Form6Creation, LoadsNoRotorLibrary) {
   ScopedRotorFixture fixture(L"lib_recorder"); // one could be found
   TForm6 form;
   form.Show(SW_SHOWNORMAL);
-  PumpMessages();
+  PumpPending();
   EXPECT_EQ(GetModuleHandleW(L"rotor.dll"), nullptr);
 }
 

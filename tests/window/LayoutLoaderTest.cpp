@@ -2,7 +2,8 @@
 // the handlers bound by name, and whatever the layout or the form lacks is
 // an error with its line when the form is created.
 #include "TestForm.h"
-#include "WindowTestSupport.h"
+#include "MessageBoxes.h"
+#include "MessagePump.h"
 #include "win32/Dpi.h"
 #include "forms/Layout.h"
 
@@ -17,7 +18,7 @@ protected:
   void SetUp() override {
     form = std::make_unique<TTestForm>(TestLayout());
     form->Show(SW_SHOWNORMAL);
-    PumpMessages();
+    PumpPending();
   }
   std::unique_ptr<TTestForm> form;
 };
@@ -143,7 +144,7 @@ TEST(LayoutLoader, TabOrderNotCreationOrderDecidesWhereTabGoes) {
   setTab("edit", 2);
   TTestForm form(layout);
   form.Show(SW_SHOWNORMAL);
-  PumpMessages();
+  PumpPending();
   const HWND expected[] = {form.button->Handle(), form.innerButton->Handle(), form.edit->Handle()};
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     const HWND next = expected[(i + 1) % std::size(expected)];

@@ -1,7 +1,8 @@
 // The two boxes of the forms layer, read from the real windows while they
 // are open: the default error report and ShowMessage.
 #include "TestForm.h"
-#include "WindowTestSupport.h"
+#include "MessageBoxes.h"
+#include "MessagePump.h"
 #include "conversions/Errors.h"
 #include "forms/Application.h"
 #include "forms/Dialogs.h"
@@ -43,7 +44,7 @@ protected:
     form = std::make_unique<TTestForm>(TestLayout());
     form->Show(SW_SHOWNORMAL);
     SetForegroundWindow(form->Handle());
-    PumpMessages();
+    PumpPending();
   }
 
   // Clicks the form's button, whose handler runs action; a watcher closes the

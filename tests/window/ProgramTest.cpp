@@ -2,7 +2,8 @@
 // exit code 0 when the window is closed, and opens maximised when asked.
 #include "RotorFixture.h"
 #include "RunningProgram.h"
-#include "WindowTestSupport.h"
+#include "MessageBoxes.h"
+#include "MessagePump.h"
 #include "win32/ProgramFolder.h"
 
 #include <gtest/gtest.h>

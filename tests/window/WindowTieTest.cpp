@@ -1,7 +1,8 @@
 // Window procedures find the object behind a window at every message. Only
 // windows the forms made, and still have, yield one.
 #include "TestForm.h"
-#include "WindowTestSupport.h"
+#include "MessageBoxes.h"
+#include "MessagePump.h"
 
 #include <gtest/gtest.h>
 

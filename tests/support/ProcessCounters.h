@@ -25,5 +25,7 @@ struct ProcessCounters {
 };
 
 ProcessCounters ReadProcessCounters();
+// The GDI count alone, as ReadProcessCounters reads it.
+long CountGdiObjects();
 
 std::string Describe(const ProcessCounters &counters);

@@ -16,7 +16,7 @@ constexpr std::uintptr_t FirstUserHandle = 0x20;
 // means none lie beyond it.
 constexpr int KernelHandleGap = 1024;
 
-long countGdiObjects() {
+long walkGdiTable() {
   long count = 0;
   for (std::uintptr_t value = 1; value < HandleTableSize; ++value)
     if (GetObjectType(reinterpret_cast<HGDIOBJ>(value)) != 0)
@@ -104,12 +104,15 @@ long long privateBytes() {
 
 } // namespace
 
+long CountGdiObjects() {
+  const auto reported = static_cast<long>(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
+  return reported != 0 ? reported : walkGdiTable();
+}
+
 ProcessCounters ReadProcessCounters() {
   ProcessCounters counters;
   HANDLE self = GetCurrentProcess();
-  counters.gdiObjects = static_cast<long>(GetGuiResources(self, GR_GDIOBJECTS));
-  if (counters.gdiObjects == 0)
-    counters.gdiObjects = countGdiObjects();
+  counters.gdiObjects = CountGdiObjects();
   counters.userObjects = static_cast<long>(GetGuiResources(self, GR_USEROBJECTS));
   // Counted after the GDI objects: the icon probe makes and deletes bitmaps.
   if (counters.userObjects == 0)

@@ -1,15 +1,14 @@
 #include "RunningProgram.h"
 
-#include "WindowTestSupport.h"
+#include "WindowReading.h"
+#include "win32/ProgramFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 fs::path binFolder() {
-  wchar_t path[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  return fs::path(std::wstring(path, length)).parent_path();
+  return fs::path(ProgramFolder());
 }
 
 struct ChildSearch {

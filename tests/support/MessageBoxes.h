@@ -1,8 +1,10 @@
 #pragma once
 // Message boxes of a program, read from the real windows: finding one, taking
 // down what it shows and pressing its OK button. Works across processes, so
-// the end-to-end tests use it on the running program too.
-#include "WindowTestSupport.h"
+// the end-to-end tests use it on the running program too. Two watchers on a
+// thread of their own: BoxCatcher answers every box while a click runs,
+// DialogWatcher takes one box apart and closes it a given way.
+#include "WindowReading.h"
 
 #include <windows.h>
 
@@ -19,7 +21,7 @@ struct SeenBox {
   int defaultButtonId = 0;
 };
 
-// FindMessageBox(processId) comes from WindowTestSupport.h.
+// FindMessageBox(processId) comes from WindowReading.h.
 // Waits up to timeoutMs for a message box of the process.
 HWND WaitForMessageBox(DWORD processId, DWORD timeoutMs);
 
@@ -48,4 +50,32 @@ private:
   HANDLE stop_ = nullptr;
   HANDLE thread_ = nullptr;
   std::vector<SeenBox> seen_;
+};
+
+// A box as the watcher saw it: what it showed, where, and what it disabled.
+struct DialogSnapshot : SeenBox {
+  RECT rect{};
+  bool ownerEnabled = true;        // whether the window it belongs to took input meanwhile
+  bool otherWindowsEnabled = true; // whether any other window of the program did
+  bool closedAsAsked = false;      // it went away after the requested way of closing
+};
+
+class DialogWatcher {
+public:
+  enum class Close { Ok, Escape, CloseBox };
+  // Starts watching for the next message box of this process (for 20 s).
+  explicit DialogWatcher(Close how = Close::Ok);
+  ~DialogWatcher();
+  DialogWatcher(const DialogWatcher &) = delete;
+  DialogWatcher &operator=(const DialogWatcher &) = delete;
+  // Waits for the watch to end; nothing when no box came.
+  std::optional<DialogSnapshot> Result();
+
+private:
+  static DWORD WINAPI run(void *self);
+  void watch();
+
+  Close how_;
+  HANDLE thread_ = nullptr;
+  std::optional<DialogSnapshot> result_;
 };

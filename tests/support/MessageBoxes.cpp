@@ -1,6 +1,4 @@
-#include "BoxReading.h"
-
-#include "WindowTestSupport.h"
+#include "MessageBoxes.h"
 
 namespace {
 
@@ -41,6 +39,22 @@ bool waitGone(HWND box, DWORD timeoutMs) {
     Sleep(5);
   }
   return true;
+}
+
+struct EnabledSearch {
+  DWORD process;
+  HWND box;
+  bool anyEnabled;
+};
+
+BOOL CALLBACK findEnabled(HWND window, LPARAM context) {
+  auto *search = reinterpret_cast<EnabledSearch *>(context);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == search->process && window != search->box && IsWindowVisible(window) &&
+      IsWindowEnabled(window))
+    search->anyEnabled = true;
+  return TRUE;
 }
 
 } // namespace
@@ -111,4 +125,66 @@ void BoxCatcher::watch() {
     seen_.push_back(ReadMessageBox(box));
     PressOk(box);
   }
+}
+
+DialogWatcher::DialogWatcher(Close how) : how_(how) {
+  thread_ = CreateThread(nullptr, 0, &DialogWatcher::run, this, 0, nullptr);
+}
+
+DialogWatcher::~DialogWatcher() {
+  Result();
+}
+
+std::optional<DialogSnapshot> DialogWatcher::Result() {
+  if (thread_ != nullptr) {
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+    thread_ = nullptr;
+  }
+  return result_;
+}
+
+DWORD WINAPI DialogWatcher::run(void *self) {
+  static_cast<DialogWatcher *>(self)->watch();
+  return 0;
+}
+
+void DialogWatcher::watch() {
+  HWND box = nullptr;
+  for (int tries = 0; tries < 2000 && box == nullptr; ++tries) {
+    box = FindMessageBox(GetCurrentProcessId());
+    if (box == nullptr)
+      Sleep(10);
+  }
+  if (box == nullptr)
+    return;
+  Sleep(50); // let it finish placing and filling itself
+  DialogSnapshot snapshot;
+  static_cast<SeenBox &>(snapshot) = ReadMessageBox(box);
+  GetWindowRect(box, &snapshot.rect);
+  if (HWND owner = GetWindow(box, GW_OWNER))
+    snapshot.ownerEnabled = IsWindowEnabled(owner);
+  EnabledSearch enabled{GetCurrentProcessId(), box, false};
+  EnumWindows(findEnabled, reinterpret_cast<LPARAM>(&enabled));
+  snapshot.otherWindowsEnabled = enabled.anyEnabled;
+
+  switch (how_) {
+  case Close::Ok:
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(okButton(box)));
+    break;
+  case Close::Escape:
+    if (HWND button = okButton(box)) {
+      PostMessageW(button, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+      PostMessageW(button, WM_KEYUP, VK_ESCAPE, 0xC0010001);
+    }
+    break;
+  case Close::CloseBox:
+    PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0);
+    break;
+  }
+  snapshot.closedAsAsked = waitGone(box, 5000);
+  if (!snapshot.closedAsAsked) // don't leave the test hanging in the box
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  result_ = snapshot;
 }

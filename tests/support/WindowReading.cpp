@@ -1,0 +1,47 @@
+#include "WindowReading.h"
+
+#include <algorithm>
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  return name;
+}
+
+RECT RectInParent(HWND window) {
+  RECT rect;
+  GetWindowRect(window, &rect);
+  MapWindowPoints(HWND_DESKTOP, GetParent(window), reinterpret_cast<POINT *>(&rect), 2);
+  return rect;
+}
+
+namespace {
+
+struct ShownWindowSearch {
+  DWORD process;
+  const std::function<bool(HWND)> &matches;
+  HWND found;
+};
+
+BOOL CALLBACK findShownWindow(HWND window, LPARAM context) {
+  auto *search = reinterpret_cast<ShownWindowSearch *>(context);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == search->process && IsWindowVisible(window) && search->matches(window)) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+} // namespace
+
+HWND FindShownWindow(DWORD processId, const std::function<bool(HWND)> &matches) {
+  ShownWindowSearch search{processId, matches, nullptr};
+  EnumWindows(findShownWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND FindMessageBox(DWORD processId) {
+  return FindShownWindow(processId, [](HWND window) { return ClassOf(window) == L"#32770"; });
+}
