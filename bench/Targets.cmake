@@ -1,6 +1,7 @@
-# The benchmark programs, read by the root of the trees bench/run.sh makes
-# (see Include.cmake), never by the product or test builds.
-set(bench_dir ${TT_BENCH_DIR})
+# The benchmark programs, read at the end of the root CMakeLists.txt when
+# TT_BENCH is on (the trees bench/run.sh makes), so they build with the same
+# options and see every target.
+set(bench_dir ${CMAKE_CURRENT_LIST_DIR})
 
 # The floor of the start-up and size figures: one empty window. Test builds
 # get the same target from tests/window.
@@ -19,7 +20,7 @@ tt_warnings(runtime_floor)
 set_source_files_properties(${PROJECT_SOURCE_DIR}/src/TessarinTest.rc PROPERTIES OBJECT_DEPENDS
   "${PROJECT_SOURCE_DIR}/src/TessarinTest.manifest;${PROJECT_SOURCE_DIR}/src/TessarinTest.ico")
 target_link_options(runtime_floor PRIVATE -municode)
-# The version header the script includes (see src/app.cmake).
+# The version header the script includes (see src/CMakeLists.txt).
 target_include_directories(runtime_floor PRIVATE ${CMAKE_BINARY_DIR}/src)
 
 # Times the start-up of programs: under 64-bit Wine here, and in the 32-bit
@@ -32,9 +33,7 @@ target_link_options(bench_launcher PRIVATE -municode)
 # The other programs that measure run under 64-bit Wine only.
 if(TT_ARCH STREQUAL "x86_64")
   # The program's manifest, for the programs that show its controls.
-  set(bench_manifest_rc ${CMAKE_BINARY_DIR}/bench/bench-manifest.rc)
-  file(CONFIGURE OUTPUT ${bench_manifest_rc}
-    CONTENT "1 24 \"${PROJECT_SOURCE_DIR}/src/TessarinTest.manifest\"\n")
+  tt_manifest_rc(bench_manifest_rc)
 
   # The test window's child windows, made the plainest way: what the window's
   # controls cost on this system, without the program.

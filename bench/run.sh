@@ -24,8 +24,7 @@ fi
 configure() { # tree toolchain
   cmake --no-warn-unused-cli -S "$root" -B "$root/build/$1" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-$2.cmake" \
-    -DCMAKE_BUILD_TYPE=MinSizeRel -DTT_TESTS=OFF \
-    -DCMAKE_PROJECT_TessarinTest_INCLUDE="$root/bench/Include.cmake" >/dev/null
+    -DCMAKE_BUILD_TYPE=MinSizeRel -DTT_TESTS=OFF -DTT_BENCH=ON >/dev/null
 }
 echo "Building..." >&2
 configure bench-product i686
@@ -41,10 +40,8 @@ log="$root/build/bench-win/bench-runs.txt"
 table="$root/build/bench-win/bench-table.md"
 : >"$log"
 
-stop_wineserver() {
-  WINEPREFIX="$root/build/bench-win/wine/default" /usr/lib/wine/wineserver -k 2>/dev/null || true
-}
-trap stop_wineserver EXIT
+. "$root/cmake/wine-paths.sh"
+trap 'stop_wineserver "$root/build/bench-win/wine/default"' EXIT
 
 wine_run() {
   # The programs end their lines with CR LF.

@@ -17,13 +17,14 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+. "$here/wine-paths.sh"
 root="$here/../build/wintest/wine"
-wine=/usr/lib/wine/wine64
+wine=$wine64
 retry_silent_start=no
 while [ $# -gt 0 ]; do
   case "$1" in
     --prefix-root) root="$2"; shift 2 ;;
-    --wine32) wine=/usr/lib/wine/wine; shift ;;
+    --wine32) wine=$wine32; shift ;;
     --retry-silent-start) retry_silent_start=yes; shift ;;
     *) break ;;
   esac
@@ -85,8 +86,6 @@ fi
 # program). Programs then never start one themselves: one started by a
 # program under test, and the desktop process it starts, would keep that
 # program's output open, and programs starting side by side would race.
-wineserver=/usr/lib/wine/wineserver64
-[ -x "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
 "$wineserver" -p30 </dev/null >/dev/null 2>&1 || true # 2: one is running
 
 # Output goes through files, and only the program itself is waited for:

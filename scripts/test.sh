@@ -17,9 +17,10 @@ for preset in product product64 wintest wintest32 host; do
 done
 
 # The Wine prefixes live in the build tree; stop their servers when done.
+. cmake/wine-paths.sh
 stop_wineservers() {
   for prefix in build/wintest/wine/*/; do
-    [ -d "$prefix" ] && WINEPREFIX="$prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+    [ -d "$prefix" ] && stop_wineserver "$prefix"
   done
 }
 trap stop_wineservers EXIT
