@@ -54,9 +54,8 @@ private:
   TLayoutBindings Bindings();
 };
 
-// The one instance, created at start-up and owned by the application object;
-// set before its constructor runs (kept because the program's design asks for
-// it, though nothing reads it during construction yet).
+// The one instance, created at start-up and owned by the application object.
+// Set before its constructor runs: kept as the design asks, though nothing reads it then.
 extern TForm6 *Form6;
 
 // TForm6's stored layout (uTessarinTest.layout, built into the program).

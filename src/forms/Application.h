@@ -20,9 +20,7 @@ public:
   // The caption of every message and error box; by default derived from the
   // executable's file name (see TitleFromExePath).
   std::wstring Title;
-  // Kept because the program's design sets it, though nothing reads it: there
-  // is no hidden application window, the main window always owns the taskbar
-  // button.
+  // Kept as the design sets it; nothing reads it: the main window owns its taskbar button.
   bool MainFormOnTaskBar = false;
   // Where HandleException sends errors instead of the default report, when
   // set (tests record them here).
@@ -31,10 +29,9 @@ public:
   // Prepares the common controls and reads the user's number format.
   void Initialize();
 
-  // Creates a form of class Form, owned by the application; reference holds
-  // it from before its constructor runs (kept because the program's design
-  // asks for it, though no constructor reads it yet). The first form becomes
-  // the main form.
+  // Creates a form of class Form, owned by the application. The first form
+  // becomes the main form. reference holds it from before its constructor runs:
+  // kept as the design asks for it, though no constructor reads it yet.
   template <class Form> void CreateForm(Form *&reference);
 
   // Shows the main form as the process was asked to start (normal, maximised
