@@ -2,6 +2,7 @@
 // stdcall i386 library: argument order and slots, who cleans the stack, and
 // results read whole from the x87 stack.
 #include "AbiRotorControls.h"
+#include "NeutralResults.h"
 #include "ShimRotorLibrary.h"
 #include "StackDrift.h"
 #include "TessarinLibrary.h"
@@ -192,19 +193,7 @@ INSTANTIATE_TEST_SUITE_P(, Abi32WideResult, testing::ValuesIn(wideCases), wideCa
 
 TEST(Abi32NoLibrary, EveryWrapperGivesItsNeutralResult) {
   ShimUseRotorLibrary("");
-  TextBuffer buf1, buf2;
-  buf1.fill('x');
-  buf2.fill('y');
-  std::int32_t numChar = 1234;
-  EXPECT_FALSE(Version(buf1, numChar));
-  EXPECT_EQ(numChar, 1234);
-  EXPECT_EQ(Multiply(2.0, 3.0), 0.0);
-  EXPECT_EQ(AddDouble(2.0, 3.0), 0.0);
-  EXPECT_EQ(getAzimuth(), 0);
-  EXPECT_FALSE(ANDER(true, true));
-  ReturnTwoStrings(buf1, buf2);
-  EXPECT_EQ(std::string(buf1.data(), buf1.size()), std::string(256, 'x'));
-  EXPECT_EQ(std::string(buf2.data(), buf2.size()), std::string(256, 'y'));
+  ExpectNeutralResults();
 }
 
 } // namespace

@@ -1,11 +1,12 @@
 // Building a form from its layout: controls land in the fields, clicks reach
 // the handlers bound by name, and whatever the layout or the form lacks is
 // an error with its line when the form is created.
-#include "TestForm.h"
+#include "LayoutErrors.h"
 #include "MessageBoxes.h"
 #include "MessagePump.h"
-#include "win32/Dpi.h"
+#include "TestForm.h"
 #include "forms/Layout.h"
+#include "win32/Dpi.h"
 
 #include <gtest/gtest.h>
 
@@ -153,33 +154,21 @@ TEST(LayoutLoader, TabOrderNotCreationOrderDecidesWhereTabGoes) {
   }
 }
 
-struct BadBinding {
-  const char *extra; // appended to a layout that is complete otherwise
-  int line;
-  const wchar_t *says;
-};
-
 TEST(LayoutLoader, WhatTheFormOrItsKindsLackStopsTheFormsCreationWithTheLine) {
-  const BadBinding cases[] = {
-      BadBinding{"control other TGauge Test\n", 8, L"unknown control kind TGauge"},
-      BadBinding{"control other TButton Test Wobble=1\n", 8, L"unknown property Wobble of TButton"},
-      BadBinding{"control other TButton Test Left=\"ten\"\n", 8, L"Left: "},
-      BadBinding{"control other TButton Test\n", 8, L"the form has no field other"},
-      BadBinding{"control other TButton Test OnClick=otherClick\n", 8, L"no handler otherClick"},
-      BadBinding{"control other TButton button\n", 8, L"no container button"},
-      BadBinding{"control other TButton nowhere\n", 8, L"no container nowhere"},
-      BadBinding{"defaults TPanel Color=clPurple\ncontrol p2 TPanel Test\n", 8, L"Color: "},
-      BadBinding{"defaults TLabel Caption=1\ncontrol p2 TLabel Test\n", 8, L"Caption: "}};
-  for (const BadBinding &bad : cases) {
-    SCOPED_TRACE(bad.extra);
-    try {
-      TTestForm form(TestLayout(bad.extra));
-      ADD_FAILURE() << "accepted";
-    } catch (const ELayoutError &error) {
-      EXPECT_EQ(error.Line(), bad.line) << error.what();
-      EXPECT_NE(error.Message().find(bad.says), std::wstring::npos) << error.what();
-    }
-  }
+  // Each text is appended to a layout that is complete otherwise.
+  const LayoutErrorCase cases[] = {
+      LayoutErrorCase{"control other TGauge Test\n", 8, L"unknown control kind TGauge"},
+      LayoutErrorCase{"control other TButton Test Wobble=1\n", 8,
+                      L"unknown property Wobble of TButton"},
+      LayoutErrorCase{"control other TButton Test Left=\"ten\"\n", 8, L"Left: "},
+      LayoutErrorCase{"control other TButton Test\n", 8, L"the form has no field other"},
+      LayoutErrorCase{"control other TButton Test OnClick=otherClick\n", 8,
+                      L"no handler otherClick"},
+      LayoutErrorCase{"control other TButton button\n", 8, L"no container button"},
+      LayoutErrorCase{"control other TButton nowhere\n", 8, L"no container nowhere"},
+      LayoutErrorCase{"defaults TPanel Color=clPurple\ncontrol p2 TPanel Test\n", 8, L"Color: "},
+      LayoutErrorCase{"defaults TLabel Caption=1\ncontrol p2 TLabel Test\n", 8, L"Caption: "}};
+  ExpectLayoutErrors(cases, [](const char *extra) { TTestForm form(TestLayout(extra)); });
 }
 
 TEST(LayoutLoader, RejectsAFieldOfAnotherKindAndAFieldWithoutControl) {

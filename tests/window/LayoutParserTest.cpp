@@ -1,3 +1,4 @@
+#include "LayoutErrors.h"
 #include "forms/Layout.h"
 
 #include <gtest/gtest.h>
@@ -44,42 +45,26 @@ TEST(LayoutParser, KeepsBlanksInsideQuotedTexts) {
   EXPECT_EQ(document.controls[0].Find(L"Text")->AsText(), L" ");
 }
 
-struct BadLayout {
-  const char *text;
-  int line;
-  const wchar_t *says;
-};
-
 TEST(LayoutParser, FaultsNameTheirLine) {
-  const BadLayout cases[] = {
-      BadLayout{"", 1, L"no form record"},
-      BadLayout{"# only a comment\n\n", 3, L"no form record"},
-      BadLayout{"control b TButton F\n", 1, L"form record must come first"},
-      BadLayout{"form F T\nform G T\n", 2, L"a second form record"},
-      BadLayout{"form F\n", 1, L"the form's class"},
-      BadLayout{"form F T\nwidget x\n", 2, L"unknown record"},
-      BadLayout{"form F T\ncontrol b TButton\n", 2, L"the control's parent"},
-      BadLayout{"form F T\ncontrol b TButton F Caption=\"x\n", 2, L"unterminated"},
-      BadLayout{"form F T\ncontrol b TButton F Caption\n", 2, L"expected \"=\""},
-      BadLayout{"form F T\ncontrol b TButton F Left=\n", 2, L"missing value of Left"},
-      BadLayout{"form F T\n\ncontrol b TButton F Caption=\"a\\n\"\n", 3, L"unknown escape"},
-      BadLayout{"form F T Caption=\"x\"y\n", 1, L"unexpected character"},
-      BadLayout{"form F T\ncontrol b TButton F\ncontrol b TLabel F\n", 3,
-                L"a second control named b"},
-      BadLayout{"form F T\ncontrol F TButton F\n", 2, L"a second control named F"},
-      BadLayout{"form F T\ncontrol b TButton F =1\n", 2, L"property name"},
-      BadLayout{"form F T\ncontrol b TButton F Caption=\"\xFF\"\n", 2, L"UTF-8"}};
-  for (const BadLayout &bad : cases) {
-    SCOPED_TRACE(bad.text);
-    try {
-      ParseLayout(bad.text);
-      ADD_FAILURE() << "accepted";
-    } catch (const ELayoutError &error) {
-      EXPECT_EQ(error.Line(), bad.line) << error.what();
-      EXPECT_NE(error.Message().find(bad.says), std::wstring::npos) << error.what();
-      EXPECT_EQ(error.Message().rfind(L"Layout line " + std::to_wstring(bad.line) + L": ", 0), 0u);
-    }
-  }
+  const LayoutErrorCase cases[] = {
+      LayoutErrorCase{"", 1, L"no form record"},
+      LayoutErrorCase{"# only a comment\n\n", 3, L"no form record"},
+      LayoutErrorCase{"control b TButton F\n", 1, L"form record must come first"},
+      LayoutErrorCase{"form F T\nform G T\n", 2, L"a second form record"},
+      LayoutErrorCase{"form F\n", 1, L"the form's class"},
+      LayoutErrorCase{"form F T\nwidget x\n", 2, L"unknown record"},
+      LayoutErrorCase{"form F T\ncontrol b TButton\n", 2, L"the control's parent"},
+      LayoutErrorCase{"form F T\ncontrol b TButton F Caption=\"x\n", 2, L"unterminated"},
+      LayoutErrorCase{"form F T\ncontrol b TButton F Caption\n", 2, L"expected \"=\""},
+      LayoutErrorCase{"form F T\ncontrol b TButton F Left=\n", 2, L"missing value of Left"},
+      LayoutErrorCase{"form F T\n\ncontrol b TButton F Caption=\"a\\n\"\n", 3, L"unknown escape"},
+      LayoutErrorCase{"form F T Caption=\"x\"y\n", 1, L"unexpected character"},
+      LayoutErrorCase{"form F T\ncontrol b TButton F\ncontrol b TLabel F\n", 3,
+                      L"a second control named b"},
+      LayoutErrorCase{"form F T\ncontrol F TButton F\n", 2, L"a second control named F"},
+      LayoutErrorCase{"form F T\ncontrol b TButton F =1\n", 2, L"property name"},
+      LayoutErrorCase{"form F T\ncontrol b TButton F Caption=\"\xFF\"\n", 2, L"UTF-8"}};
+  ExpectLayoutErrors(cases, [](const char *text) { ParseLayout(text); });
 }
 
 } // namespace
