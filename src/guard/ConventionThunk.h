@@ -29,7 +29,7 @@ struct ThunkRecord {
 // preserved. The layout is the thunk's (ConventionThunkX64.cpp).
 struct ThunkRecord {
   const void *entry = nullptr;
-  std::uint64_t slots[4] = {}; // each loaded into both the integer and the XMM register
+  std::uint64_t slots[4] = {};  // each loaded into both the integer and the XMM register
   std::uint64_t before[8] = {}; // RBX, RBP, RDI, RSI, R12, R13, R14, R15
   std::uint64_t after[8] = {};
   std::uint64_t beforeXmm[10][2] = {}; // XMM6 to XMM15

@@ -11,10 +11,10 @@
 #endif
 
 static_assert(offsetof(ThunkRecord, arguments) == 4 && offsetof(ThunkRecord, argumentBytes) == 8 &&
-              offsetof(ThunkRecord, stackBefore) == 12 && offsetof(ThunkRecord, stackAfter) == 16 &&
-              offsetof(ThunkRecord, before) == 20 && offsetof(ThunkRecord, after) == 36 &&
-              offsetof(ThunkRecord, eax) == 52 && offsetof(ThunkRecord, edx) == 56 &&
-              offsetof(ThunkRecord, st0) == 60,
+                  offsetof(ThunkRecord, stackBefore) == 12 &&
+                  offsetof(ThunkRecord, stackAfter) == 16 && offsetof(ThunkRecord, before) == 20 &&
+                  offsetof(ThunkRecord, after) == 36 && offsetof(ThunkRecord, eax) == 52 &&
+                  offsetof(ThunkRecord, edx) == 56 && offsetof(ThunkRecord, st0) == 60,
               "the thunk below reads the record at these offsets");
 
 namespace {

@@ -38,7 +38,8 @@ Layout windowsLayout() {
   GetSystemInfo(&info);
   // One allocation unit (64 KiB) per buffer: its second page committed, the
   // rest inaccessible.
-  return {info.dwPageSize, std::max<std::size_t>(info.dwAllocationGranularity, 3 * info.dwPageSize)};
+  return {info.dwPageSize,
+          std::max<std::size_t>(info.dwAllocationGranularity, 3 * info.dwPageSize)};
 }
 #endif
 
@@ -48,8 +49,8 @@ GuardedTextBuffer::GuardedTextBuffer(std::wstring name, const TextBuffer &initia
     : name_(std::move(name)) {
 #if defined(_WIN32)
   const Layout layout = windowsLayout();
-  region_ = static_cast<char *>(
-      VirtualAlloc(nullptr, layout.reservation, MEM_RESERVE, PAGE_NOACCESS));
+  region_ =
+      static_cast<char *>(VirtualAlloc(nullptr, layout.reservation, MEM_RESERVE, PAGE_NOACCESS));
   if (region_ == nullptr)
     throw std::bad_alloc();
   pattern_ = region_ + layout.page;

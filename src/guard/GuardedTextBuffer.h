@@ -35,10 +35,10 @@ public:
 
 private:
   std::wstring name_;
-  char *region_ = nullptr;       // the whole allocation
+  char *region_ = nullptr; // the whole allocation
   std::size_t regionSize_ = 0;
-  char *pattern_ = nullptr;      // the pattern, up to the buffer
+  char *pattern_ = nullptr; // the pattern, up to the buffer
   std::size_t patternSize_ = 0;
   char *buffer_ = nullptr;
-  std::size_t trailerSize_ = 0;  // pattern bytes after the buffer (none on Windows)
+  std::size_t trailerSize_ = 0; // pattern bytes after the buffer (none on Windows)
 };
