@@ -94,6 +94,11 @@ TEST(Abi32Convention, WrongAmountsRemovedAreNamed) {
   EXPECT_NE(tooLittle.message.find("removed only 4 of its 8 bytes of arguments"), std::string::npos)
       << tooLittle.message;
   EXPECT_EQ(tooLittle.drift, 0);
+  const Outcome pushedMore = callOf([] { ANDER(true, true); });
+  EXPECT_NE(pushedMore.message.find("\"ANDER\" in rotor.dll left 4 bytes more on the stack"),
+            std::string::npos)
+      << pushedMore.message;
+  EXPECT_EQ(pushedMore.drift, 0);
   EXPECT_EQ(AddDouble(2, 3), 5.0);
 }
 

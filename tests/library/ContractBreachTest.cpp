@@ -60,12 +60,14 @@ struct BufferCase {
   std::int32_t versionOverrun;
   std::int32_t stringsOverrun; // 0: Version is called
   std::wstring message;
+  std::int32_t versionRead = 0;
 };
 
 TEST(ContractBreach, WritesOutsideATextBufferAreNamedAndTheCallerBuffersUntouched) {
   BrokenLibrary library(L"broken_buffers");
   auto setVersionOverrun = library.Control<void(WINAPI *)(std::int32_t)>("SetVersionOverrun");
   auto setStringsOverrun = library.Control<void(WINAPI *)(std::int32_t)>("SetStringsOverrun");
+  auto setVersionRead = library.Control<void(WINAPI *)(std::int32_t)>("SetVersionRead");
   const BufferCase cases[] = {
       {"one byte past Str1", 1, 0,
        L"\"Version\" in rotor.dll " + writePastEnd + L"Str1" + pastEndFix},
@@ -77,11 +79,16 @@ TEST(ContractBreach, WritesOutsideATextBufferAreNamedAndTheCallerBuffersUntouche
        L"\"ReturnTwoStrings\" in rotor.dll " + writePastEnd + L"Str1" + pastEndFix},
       {"one byte past the second buffer", 0, 2,
        L"\"ReturnTwoStrings\" in rotor.dll " + writePastEnd + L"Str2" + pastEndFix},
+      {"reading one byte past Str1", 0, 0,
+       L"\"Version\" in rotor.dll read past the end of the 256-byte text buffer Str1 (it may read "
+       L"at most 256 bytes there).",
+       1},
   };
   for (const BufferCase &c : cases) {
     SCOPED_TRACE(c.name);
     setVersionOverrun(c.versionOverrun);
     setStringsOverrun(c.stringsOverrun);
+    setVersionRead(c.versionRead);
     TextBuffer buf1, buf2;
     buf1.fill('x');
     buf2.fill('y');
@@ -143,6 +150,9 @@ TEST(ContractBreach, EntriesThatRemoveTheWrongAmountAreNamed) {
             L"\"Multiply\" in rotor.dll removed 4 bytes more than its 16 bytes of arguments" + fix);
   EXPECT_EQ(breachOf([&] { ReturnTwoStrings(buf1, buf2); }),
             L"\"ReturnTwoStrings\" in rotor.dll removed only 4 of its 8 bytes of arguments" + fix);
+  EXPECT_EQ(breachOf([] { ANDER(true, true); }),
+            L"\"ANDER\" in rotor.dll left 4 bytes more on the stack than it was given (it must "
+            L"return with the stack as it found it, less its arguments).");
   EXPECT_EQ(AddDouble(2, 3), 5.0);
 }
 
