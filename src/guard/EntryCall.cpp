@@ -2,19 +2,32 @@
 
 #include "GuardErrors.h"
 #include "GuardedCall.h"
+#include "conversions/IntToStr.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <stdexcept>
 
 namespace {
 
 std::wstring number(std::int64_t value) {
-  return std::to_wstring(value);
+  return IntToStr(value);
 }
 
+// The parts one after the other: one function, instead of a chain of
+// concatenations at every message.
+std::wstring text(std::initializer_list<std::wstring_view> parts) {
+  std::wstring joined;
+  for (std::wstring_view part : parts)
+    joined += part;
+  return joined;
+}
+
+const std::wstring bufferSize = number(TextBufferSize);
+
 std::wstring bufferWords(const GuardedTextBuffer &buffer) {
-  return L"the " + number(TextBufferSize) + L"-byte text buffer " + buffer.Name();
+  return text({L"the ", bufferSize, L"-byte text buffer ", buffer.Name()});
 }
 
 std::wstring listed(const std::vector<std::string_view> &names) {
@@ -109,22 +122,22 @@ void EntryCall::call(bool floatResult) {
 }
 
 std::wstring EntryCall::who() const {
-  return L"\"" + entryName_ + L"\" in " + moduleName_;
+  return text({L"\"", entryName_, L"\" in ", moduleName_});
 }
 
 EContractBreach EntryCall::pastEnd(const GuardedTextBuffer &buffer, bool wrote) const {
   if (wrote)
-    return {who() + L" wrote past the end of " + bufferWords(buffer),
-            L"it may write at most " + number(TextBufferSize) +
-                L" bytes there, its ending zero included"};
-  return {who() + L" read past the end of " + bufferWords(buffer),
-          L"it may read at most " + number(TextBufferSize) + L" bytes there"};
+    return {
+        text({who(), L" wrote past the end of ", bufferWords(buffer)}),
+        text({L"it may write at most ", bufferSize, L" bytes there, its ending zero included"})};
+  return {text({who(), L" read past the end of ", bufferWords(buffer)}),
+          text({L"it may read at most ", bufferSize, L" bytes there"})};
 }
 
 EContractBreach EntryCall::beforeStart(const GuardedTextBuffer &buffer, bool wrote) const {
-  return {who() + (wrote ? L" wrote" : L" read") + L" before the start of " + bufferWords(buffer),
-          L"it may use only the " + number(TextBufferSize) +
-              L" bytes from the address it is given"};
+  return {
+      text({who(), wrote ? L" wrote" : L" read", L" before the start of ", bufferWords(buffer)}),
+      text({L"it may use only the ", bufferSize, L" bytes from the address it is given"})};
 }
 
 void EntryCall::raiseBufferFault(const EAccessViolation &fault) const {
@@ -145,31 +158,32 @@ void EntryCall::checkConvention() const {
   const ConventionFindings findings = FindConventionBreaches(record_);
   const std::int64_t given = static_cast<std::int64_t>(argumentCount_) * 4;
   const std::int64_t removed = given + findings.stackDrift;
-  const std::wstring stdcallFix = L"declare it __stdcall, with exactly the arguments it is given";
+  const std::wstring_view stdcallFix =
+      L"declare it __stdcall, with exactly the arguments it is given";
   if (findings.stackDrift != 0) {
     if (removed == 0)
-      throw EContractBreach(who() + L" did not remove its " + number(given) +
-                                L" bytes of arguments: it is not stdcall",
+      throw EContractBreach(text({who(), L" did not remove its ", number(given),
+                                  L" bytes of arguments: it is not stdcall"}),
                             L"declare it __stdcall");
     if (removed > given)
-      throw EContractBreach(who() + L" removed " + number(removed - given) +
-                                L" bytes more than its " + number(given) + L" bytes of arguments",
-                            stdcallFix);
+      throw EContractBreach(text({who(), L" removed ", number(removed - given),
+                                  L" bytes more than its ", number(given), L" bytes of arguments"}),
+                            std::wstring(stdcallFix));
     if (removed > 0)
-      throw EContractBreach(who() + L" removed only " + number(removed) + L" of its " +
-                                number(given) + L" bytes of arguments",
-                            stdcallFix);
-    throw EContractBreach(who() + L" left " + number(-removed) +
-                              L" bytes more on the stack than it was given",
-                          L"it must return with the stack as it found it, less its arguments");
+      throw EContractBreach(text({who(), L" removed only ", number(removed), L" of its ",
+                                  number(given), L" bytes of arguments"}),
+                            std::wstring(stdcallFix));
+    throw EContractBreach(
+        text({who(), L" left ", number(-removed), L" bytes more on the stack than it was given"}),
+        L"it must return with the stack as it found it, less its arguments");
   }
   if (const auto &changed = findings.changedRegisters; !changed.empty()) {
     const bool one = changed.size() == 1;
-    throw EContractBreach(who() + L" changed the register" + (one ? L" " : L"s ") +
-                              listed(changed) + L", which the calling convention preserves",
-                          L"save and restore " + std::wstring(one ? L"it" : L"them") +
-                              L" in the entry; the convention preserves " +
-                              std::wstring(PreservedRegisters()));
+    throw EContractBreach(
+        text({who(), L" changed the register", one ? L" " : L"s ", listed(changed),
+              L", which the calling convention preserves"}),
+        text({L"save and restore ", one ? L"it" : L"them",
+              L" in the entry; the convention preserves ", PreservedRegisters()}));
   }
 }
 
