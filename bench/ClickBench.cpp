@@ -3,7 +3,10 @@
 // posted, then the message loop handles everything that follows, painting
 // included), against two floors measured in the same run:
 //   - the library call alone: LoadLibraryW + GetProcAddress + the call, and
-//   - the same command as plain Win32 code (BareClickWindow), clicked the same way.
+//   - the same command as plain Win32 code (BareClickWindow), clicked the same way;
+// and, to show what the program's checked call (guarded text buffers, the
+// convention thunk, the fault guard) costs, its wrapper against the library
+// call alone.
 // Each of RUNS rounds times CLICKS of each in turn; the rows give the medians
 // per click.
 //   bench_clicks RUNS CLICKS
@@ -11,6 +14,7 @@
 #include "Clock.h"
 #include "Report.h"
 #include "RotorEntry.h"
+#include "TessarinLibrary.h"
 #include "forms/Application.h"
 #include "uTessarinTest.h"
 
@@ -46,20 +50,35 @@ void CallGetAzimuth() {
   Sink = Sink + RotorEntry<GetAzimuthFunc>("getAzimuth")();
 }
 
+void WrapAdd() {
+  Sink = Sink + AddDouble(OperandA, OperandB);
+}
+
+void WrapReturnTwoStrings() {
+  TextBuffer buf1{}, buf2{};
+  ReturnTwoStrings(buf1, buf2);
+  Sink = Sink + buf1[0] + buf2[0];
+}
+
+void WrapGetAzimuth() {
+  Sink = Sink + getAzimuth();
+}
+
 struct Command {
   const char *name;
   void (*libraryCall)();
+  void (*wrapperCall)();
   HWND programButton;
   HWND bareButton;
   std::function<void()> resetProgram; // puts back what clicks build up, or empty
   std::function<void()> resetBare;
 };
 
-// Microseconds per call of the library alone.
-double TimeLibraryCalls(const Command &command, int clicks) {
+// Microseconds per call.
+double TimeCalls(void (*call)(), int clicks) {
   const double start = NowMicroseconds();
   for (int i = 0; i < clicks; ++i)
-    command.libraryCall();
+    call();
   return (NowMicroseconds() - start) / clicks;
 }
 
@@ -133,9 +152,9 @@ int wmain(int argc, wchar_t **argv) {
   const std::wstring string2 = Form6->lblString2->Caption();
   const std::wstring bareString1 = TextOf(bare.String1()), bareString2 = TextOf(bare.String2());
   const Command commands[] = {
-      {"Add Doubles", CallAdd, Form6->btnAddDouble->Handle(), bare.AddButton(), {}, {}},
-      {"Return Two Strings", CallReturnTwoStrings, Form6->btnReturnTwoStrings->Handle(),
-       bare.StringsButton(),
+      {"Add Doubles", CallAdd, WrapAdd, Form6->btnAddDouble->Handle(), bare.AddButton(), {}, {}},
+      {"Return Two Strings", CallReturnTwoStrings, WrapReturnTwoStrings,
+       Form6->btnReturnTwoStrings->Handle(), bare.StringsButton(),
        [&] {
          Form6->lblString1->SetCaption(string1);
          Form6->lblString2->SetCaption(string2);
@@ -144,13 +163,20 @@ int wmain(int argc, wchar_t **argv) {
          SetWindowTextW(bare.String1(), bareString1.c_str());
          SetWindowTextW(bare.String2(), bareString2.c_str());
        }},
-      {"Get Azimuth", CallGetAzimuth, Form6->btnGetAzimuth->Handle(), bare.AzimuthButton(), {}, {}},
+      {"Get Azimuth",
+       CallGetAzimuth,
+       WrapGetAzimuth,
+       Form6->btnGetAzimuth->Handle(),
+       bare.AzimuthButton(),
+       {},
+       {}},
   };
 
   for (const Command &command : commands) {
-    std::vector<double> library, plain, program;
+    std::vector<double> library, wrapper, plain, program;
     for (int run = 1; run <= runs; ++run) {
-      library.push_back(TimeLibraryCalls(command, clicks));
+      library.push_back(TimeCalls(command.libraryCall, clicks));
+      wrapper.push_back(TimeCalls(command.wrapperCall, clicks));
       plain.push_back(
           TimeClicks(command.bareButton, clicks, BareClickWindow::Pump, command.resetBare));
       program.push_back(
@@ -161,6 +187,8 @@ int wmain(int argc, wchar_t **argv) {
     const std::string name = command.name;
     PrintRow((name + " click vs library call").c_str(), program, library, "%.2f us", 1.5);
     PrintRow((name + " click vs bare Win32 click").c_str(), program, plain, "%.1f us", 1.5);
+    PrintRow((name + " through the program's checked call vs library call").c_str(), wrapper,
+             library, "%.2f us", 0);
   }
   return 0;
 }

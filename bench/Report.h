@@ -25,14 +25,20 @@ inline double MedianRatio(const std::vector<double> &program, const std::vector<
   return Median(ratios);
 }
 
-// format: how one value is printed, e.g. "%.1f ms".
+// format: how one value is printed, e.g. "%.1f ms". A target of 0: a figure
+// to know, with no target.
 inline void PrintRow(const char *measure, const std::vector<double> &program,
                      const std::vector<double> &floor, const char *format, double target) {
   const double ratio = MedianRatio(program, floor);
-  char programText[64], floorText[64];
+  char programText[64], floorText[64], targetText[32] = "-";
   std::snprintf(programText, sizeof programText, format, Median(program));
   std::snprintf(floorText, sizeof floorText, format, Median(floor));
-  std::printf("ROW\t%s\t%s\t%s\t%.2fx\t<= %.1fx\t%s\n", measure, programText, floorText, ratio,
-              target, ratio <= target ? "yes" : "NO");
+  if (target > 0)
+    std::snprintf(targetText, sizeof targetText, "<= %.1fx", target);
+  std::printf("ROW\t%s\t%s\t%s\t%.2fx\t%s\t%s\n", measure, programText, floorText, ratio,
+              targetText,
+              target <= 0       ? "-"
+              : ratio <= target ? "yes"
+                                : "NO");
   std::fflush(stdout);
 }

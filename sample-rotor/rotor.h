@@ -30,6 +30,11 @@
  *   The program calls each entry with the floating-point overflow,
  *   division-by-zero and invalid-operation traps enabled, and reports a trap
  *   or an access violation inside an entry as an error; it does not crash.
+ *   It also reports, naming the entry, a write outside a text buffer (each
+ *   buffer is followed by memory that cannot be touched), a stack pointer
+ *   left elsewhere than stdcall says (an entry built cdecl), and a changed
+ *   register that the calling convention preserves. A DllMain that returns
+ *   FALSE or faults makes the library one the program cannot load.
  */
 #ifndef ROTOR_H
 #define ROTOR_H

@@ -1,37 +1,22 @@
 #include "TessarinLibrary.h"
 
 #include "conversions/FloatStore.h"
-#include "guard/GuardedCall.h"
+#include "guard/EntryCall.h"
 
 #include <windows.h>
+
+#include <string_view>
 
 namespace {
 
 // Handle of the most recent load attempt of the library; 0 when it failed.
-// Every call overwrites it; nothing reads it back to skip a load.
+// Every call overwrites it; nothing reads it back to skip a load. Kept
+// because the program's design names it, although nothing reads it yet.
 std::uintptr_t dllHandle = 0;
-
-// 32-bit x86 returns doubles on the x87 stack in full 80-bit precision; read
-// all of it so that a value a double cannot hold is caught when it is stored.
-#if defined(__i386__)
-using EntryDouble = long double;
-#else
-using EntryDouble = double;
-#endif
-
-// Flags travel in a 32-bit slot each, holding exactly 0 or 1.
-using EntryFlag = std::int32_t;
-
-using VersionFunc = std::int32_t(WINAPI *)(char *Str1);
-using MultiplyFunc = EntryDouble(WINAPI *)(double a, double b);
-using getAzimuthFunc = std::int32_t(WINAPI *)();
-using AddDoubleFunc = EntryDouble(WINAPI *)(double a, double b);
-using ReturnTwoStringsFunc = char *(WINAPI *)(char *Str1, char *Str2);
-using ANDERFunc = std::int32_t(WINAPI *)(EntryFlag a, EntryFlag b);
 
 // Loads the library and looks up one entry. A found entry keeps the load
 // reference it took (the library stays loaded); a missing entry gives it back.
-template <class Func> Func findEntry(const char *name) {
+const void *findEntry(const char *name) {
   HMODULE module = LoadLibraryW(L"rotor.dll");
   dllHandle = reinterpret_cast<std::uintptr_t>(module);
   if (module == nullptr)
@@ -41,59 +26,66 @@ template <class Func> Func findEntry(const char *name) {
     FreeLibrary(module);
     return nullptr;
   }
-  return reinterpret_cast<Func>(reinterpret_cast<void *>(entry));
+  return reinterpret_cast<const void *>(entry);
 }
 
-template <class Func> double callDoubleEntry(const char *name, double a, double b) {
-  Func entry = findEntry<Func>(name);
+// The call of an entry that was found, named as messages name it.
+EntryCall callOf(const void *entry, std::string_view name) {
+  return EntryCall(entry, std::wstring(name.begin(), name.end()), L"rotor.dll");
+}
+
+double callDoubleEntry(const char *name, double a, double b) {
+  const void *entry = findEntry(name);
   if (entry == nullptr)
     return 0.0;
-  EntryDouble result = 0;
-  Guarded([&] { result = entry(a, b); });
-  return StoreDouble(result);
+  return StoreDouble(callOf(entry, name).Double(a).Double(b).CallDouble());
 }
 
 } // namespace
 
+// Each text buffer goes to the entry as a guarded copy; the caller's buffer
+// gets the copy's contents only when the call returned cleanly.
 bool Version(TextBuffer &Str1, std::int32_t &numChar) {
-  VersionFunc entry = findEntry<VersionFunc>("Version");
+  const void *entry = findEntry("Version");
   if (entry == nullptr)
     return false;
-  std::int32_t result = 0;
-  Guarded([&] { result = entry(Str1.data()); });
+  GuardedTextBuffer buffer1(L"Str1", Str1);
+  const std::int32_t result = callOf(entry, "Version").Buffer(buffer1).CallInt32();
+  buffer1.CopyTo(Str1);
   numChar = result;
   return true;
 }
 
 double Multiply(double a, double b) {
-  return callDoubleEntry<MultiplyFunc>("Multiply", a, b);
+  return callDoubleEntry("Multiply", a, b);
 }
 
 std::int32_t getAzimuth() {
-  getAzimuthFunc entry = findEntry<getAzimuthFunc>("getAzimuth");
+  const void *entry = findEntry("getAzimuth");
   if (entry == nullptr)
     return 0;
-  std::int32_t result = 0;
-  Guarded([&] { result = entry(); });
-  return result;
+  return callOf(entry, "getAzimuth").CallInt32();
 }
 
 double AddDouble(double a, double b) {
-  return callDoubleEntry<AddDoubleFunc>("Add", a, b);
+  return callDoubleEntry("Add", a, b);
 }
 
 void ReturnTwoStrings(TextBuffer &Str1, TextBuffer &Str2) {
-  ReturnTwoStringsFunc entry = findEntry<ReturnTwoStringsFunc>("ReturnTwoStrings");
+  const void *entry = findEntry("ReturnTwoStrings");
   if (entry == nullptr)
     return;
-  Guarded([&] { entry(Str1.data(), Str2.data()); });
+  GuardedTextBuffer buffer1(L"Str1", Str1);
+  GuardedTextBuffer buffer2(L"Str2", Str2);
+  callOf(entry, "ReturnTwoStrings").Buffer(buffer1).Buffer(buffer2).CallInt32();
+  buffer1.CopyTo(Str1);
+  buffer2.CopyTo(Str2);
 }
 
+// Flags travel in a 32-bit slot each, holding exactly 0 or 1.
 bool ANDER(bool a, bool b) {
-  ANDERFunc entry = findEntry<ANDERFunc>("ANDER");
+  const void *entry = findEntry("ANDER");
   if (entry == nullptr)
     return false;
-  std::int32_t result = 0;
-  Guarded([&] { result = entry(a ? 1 : 0, b ? 1 : 0); });
-  return result != 0;
+  return callOf(entry, "ANDER").Int32(a ? 1 : 0).Int32(b ? 1 : 0).CallInt32() != 0;
 }

@@ -3,7 +3,10 @@
 // Each call loads the library by its bare file name, looks up its own entry
 // and calls it. When the library or the entry is missing, the call returns a
 // neutral value (false, 0, 0.0) or leaves the buffers alone, and raises
-// nothing. A fault inside an entry is raised as an exception (see Errors.h).
+// nothing. A fault inside an entry is raised as an exception (see Errors.h),
+// and so is an entry that broke its contract with the call: wrote outside a
+// text buffer, or did not keep the calling convention (EContractBreach, see
+// guard/EntryCall.h).
 #include "conversions/TextBuffer.h"
 
 #include <cstdint>

@@ -43,4 +43,5 @@ Exception::Exception(std::wstring message)
 EAccessViolation::EAccessViolation(const void *codeAddress, const std::wstring &module,
                                    Access access, const void *dataAddress)
     : Exception(L"Access violation at address " + hexAddress(codeAddress) + L" in module '" +
-                module + L"'. " + accessName(access) + L" of address " + hexAddress(dataAddress)) {}
+                module + L"'. " + accessName(access) + L" of address " + hexAddress(dataAddress)),
+      access_(access), dataAddress_(dataAddress) {}

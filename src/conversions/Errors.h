@@ -53,4 +53,10 @@ public:
   // the module holding it ("" when none does); dataAddress: what it touched.
   EAccessViolation(const void *codeAddress, const std::wstring &module, Access access,
                    const void *dataAddress);
+  Access AccessKind() const noexcept { return access_; }
+  const void *DataAddress() const noexcept { return dataAddress_; }
+
+private:
+  Access access_;
+  const void *dataAddress_;
 };

@@ -26,3 +26,20 @@ class EStackOverflow : public Exception {
 public:
   EStackOverflow() : Exception(L"Stack overflow") {}
 };
+
+// An entry that returned, or faulted, having broken what its call expects of
+// it: it wrote outside a text buffer it was given, left the stack pointer
+// elsewhere than the calling convention says, or changed a register the
+// convention preserves. The finding names the entry; the fix says what to
+// change in the library, in words.
+class EContractBreach : public Exception {
+public:
+  EContractBreach(const std::wstring &finding, const std::wstring &fix)
+      : Exception(finding + L" (" + fix + L")."), finding_(finding), fix_(fix) {}
+  const std::wstring &Finding() const noexcept { return finding_; }
+  const std::wstring &Fix() const noexcept { return fix_; }
+
+private:
+  std::wstring finding_;
+  std::wstring fix_;
+};

@@ -176,4 +176,46 @@ TEST(ProgramUse, WithoutALibraryTheCommandsShowTheirNeutralResults) {
   closeAndExpectExitCodeZero(program, form);
 }
 
+// A library that breaks its contract is named in the error report, and the
+// program goes on: the next click works, and it ends with exit code 0.
+TEST(ProgramUse, ABrokenLibraryIsNamedAndTheProgramGoesOn) {
+  struct Case {
+    const char *folder;
+    const wchar_t *fixture;
+    HWND ProgramWindow::*button;
+    std::wstring report;
+  };
+  const std::wstring changedRegister =
+      std::wstring(L"\"getAzimuth\" in rotor.dll changed the register ") +
+      (sizeof(void *) == 4 ? L"EBX" : L"RBX") + L", which the calling convention preserves";
+  const Case cases[] = {
+      {"broken-buffers", L"broken_buffers", &ProgramWindow::btnReturnTwoStrings,
+       L"\"ReturnTwoStrings\" in rotor.dll wrote past the end of the 256-byte text buffer Str2 (it "
+       L"may write at most 256 bytes there, its ending zero included)."},
+      {"broken-convention", L"broken_convention", &ProgramWindow::btnGetAzimuth, changedRegister},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.folder);
+    ProgramCopy folder(c.folder, c.fixture);
+    RunningProgram program(folder);
+    ASSERT_TRUE(program.Started());
+    HWND form = program.WaitForMainWindow(30000);
+    ASSERT_NE(form, nullptr) << "no Form6 window";
+    const ProgramWindow window(form);
+    ASSERT_FALSE(testing::Test::HasFailure()) << "a control is missing";
+
+    const std::optional<SeenBox> box = clickForBox(program, window.*c.button);
+    ASSERT_TRUE(box.has_value()) << "no error report";
+    ASSERT_EQ(box->texts.size(), 1u);
+    EXPECT_EQ(box->texts[0].substr(0, c.report.size()), c.report);
+    EXPECT_NE(box->icon, nullptr);
+    EXPECT_EQ(TextOf(window.lblString1), L"String1");
+    SetTextOf(window.ebA, L"2");
+    SetTextOf(window.ebB, L"3");
+    PostMessageW(window.btnAddDouble, BM_CLICK, 0, 0);
+    expectTextSoon(window.ebResult, L"5");
+    closeAndExpectExitCodeZero(program, form);
+  }
+}
+
 } // namespace

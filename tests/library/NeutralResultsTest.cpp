@@ -28,10 +28,18 @@ TEST_P(NotLoadableRotorLibrary, EveryWrapperGivesItsNeutralResult) {
 }
 
 // "none" is an empty folder; "lib_other_arch" a library of the other
-// processor architecture, which the loader refuses.
-INSTANTIATE_TEST_SUITE_P(, NotLoadableRotorLibrary, testing::Values(L"none", L"lib_other_arch"),
+// processor architecture, which the loader refuses; "rc_refuses" a library
+// whose DllMain returns FALSE, "broken_dllmain" one whose DllMain faults.
+INSTANTIATE_TEST_SUITE_P(, NotLoadableRotorLibrary,
+                         testing::Values(L"none", L"lib_other_arch", L"rc_refuses",
+                                         L"broken_dllmain"),
                          [](const testing::TestParamInfo<const wchar_t *> &info) {
-                           return std::wstring(info.param) == L"none" ? "NoFile" : "OtherArch";
+                           const std::wstring name = info.param;
+                           if (name == L"none")
+                             return "NoFile";
+                           if (name == L"lib_other_arch")
+                             return "OtherArch";
+                           return name == L"rc_refuses" ? "StartRefused" : "StartFaults";
                          });
 
 } // namespace

@@ -96,7 +96,47 @@ const FixtureCase FixtureCases[] = {
      1,
      {entryStatus("ANDER", "ANDER", "exact"), "\"calls\":\"load_failed\"", "error 1114",
       "DllMain returned FALSE"},
-     {"\"outcome\":\"returned\""}},
+     {"\"outcome\":\"returned\"", "faulted while"}},
+    {L"broken_dllmain",
+     1,
+     {entryStatus("ANDER", "ANDER", "exact"), "\"calls\":\"load_failed\"", "error 998",
+      "its DllMain faulted while the library started"},
+     {"\"outcome\":\"returned\"", "returned FALSE"}},
+    {L"broken_buffers",
+     1,
+     {"\"fault\":\"\\\"Version\\\" in rotor.dll wrote past the end of the 256-byte text buffer "
+      "Str1\",\"fix\":\"it may write at most 256 bytes there, its ending zero included\"",
+      "\"fault\":\"\\\"ReturnTwoStrings\\\" in rotor.dll wrote past the end of the 256-byte text "
+      "buffer Str2\"",
+      // the entries after the broken one still run
+      "\"shows\":{\"lblGetAzimuth\":\"90\"}", "\"shows\":{\"ledResult\":\"on\"}"},
+     {"lblString1"}},
+#if defined(__i386__)
+    {L"broken_cdecl",
+     1,
+     {"\"fault\":\"\\\"Multiply\\\" in rotor.dll did not remove its 16 bytes of arguments: it is "
+      "not stdcall\",\"fix\":\"declare it __stdcall\"",
+      "\\\"ReturnTwoStrings\\\" in rotor.dll did not remove its 8 bytes",
+      "\"shows\":{\"lblGetAzimuth\":\"90\"}"},
+     {"ledResult"}},
+    {L"broken_convention",
+     1,
+     {"\"fault\":\"\\\"getAzimuth\\\" in rotor.dll changed the register EBX, which the calling "
+      "convention preserves\",\"fix\":\"save and restore it in the entry; the convention "
+      "preserves EBX, ESI, EDI and EBP\"",
+      "\\\"Multiply\\\" in rotor.dll removed 4 bytes more than its 16 bytes of arguments",
+      "\"shows\":{\"ebResult\":\"580.245\"}"},
+     {"lblGetAzimuth"}},
+#else
+    {L"broken_cdecl", 0, {"\"shows\":{\"lblGetAzimuth\":\"90\"}"}, {"\"faulted\""}},
+    {L"broken_convention",
+     1,
+     {"\"fault\":\"\\\"getAzimuth\\\" in rotor.dll changed the register RBX, which the calling "
+      "convention preserves\",\"fix\":\"save and restore it in the entry; the convention "
+      "preserves RBX, RBP, RDI, RSI, R12 to R15 and XMM6 to XMM15\"",
+      "\"shows\":{\"ebResult\":\"580.245\"}"},
+     {"lblGetAzimuth"}},
+#endif
 };
 
 TEST(Rotorcheck, TellsWhatEachFixtureLibraryExports) {

@@ -96,6 +96,11 @@ void ExpectStringsAppended(TForm6 &form, const SoakState &state, int clicks) {
   EXPECT_EQ(form.lblString2->Caption(), state.string2 + Repeated(L": counter-clockwise", clicks));
 }
 
+void ExpectStringsUntouched(TForm6 &form, const SoakState &state, int) {
+  EXPECT_EQ(form.lblString1->Caption(), state.string1);
+  EXPECT_EQ(form.lblString2->Caption(), state.string2);
+}
+
 void BothOnResultOff(TForm6 &form, SoakState &) {
   form.ledA->SetChecked(true);
   form.ledB->SetChecked(true);
@@ -144,6 +149,9 @@ void NoCheck(TForm6 &, const SoakState &, int) {}
 constexpr wchar_t VersionText[] = L"Version: check rotor 2.5 and numChar = 25";
 constexpr wchar_t BadNumberText[] = L"'12x' is not a valid floating point value.";
 constexpr wchar_t FaultText[] = L"Access violation at address ";
+constexpr wchar_t OverrunText[] =
+    L"\"ReturnTwoStrings\" in rotor.dll wrote past the end of the 256-byte text buffer Str2";
+constexpr wchar_t ChangedRegisterText[] = L"\"getAzimuth\" in rotor.dll changed the register ";
 
 const SoakCase Cases[] = {
     {"Version", L"rc_exact", L"btnVersion", 250, 10000, 125, Boxes::Answered, VersionText, nullptr,
@@ -176,6 +184,11 @@ const SoakCase Cases[] = {
      nullptr, ClearAzimuth, ExpectAzimuthUntouched},
     {"FaultingEntryRealBoxes", L"rc_fault", L"btnGetAzimuth", 25, 100, 25, Boxes::Real, FaultText,
      nullptr, ClearAzimuth, ExpectAzimuthUntouched},
+    // Each click takes and gives back guarded buffers, one of them overrun.
+    {"OverrunBuffer", L"broken_buffers", L"btnReturnTwoStrings", 250, 10000, 125, Boxes::Answered,
+     OverrunText, nullptr, RestoreStrings, ExpectStringsUntouched},
+    {"ChangedRegister", L"broken_convention", L"btnGetAzimuth", 250, 10000, 125, Boxes::Answered,
+     ChangedRegisterText, nullptr, ClearAzimuth, ExpectAzimuthUntouched},
 };
 
 // Failure messages name the case.

@@ -3,6 +3,7 @@
 #include "TessarinLibrary.h"
 #include "WinText.h"
 #include "conversions/Conversions.h"
+#include "guard/GuardErrors.h"
 
 const char *const SampleArguments =
     "made through TessarinTest's own wrappers, with the window's values:\n"
@@ -41,6 +42,9 @@ std::string loadHint(DWORD error) {
     return "; it is not a library this program can load";
   case ERROR_DLL_INIT_FAILED:
     return "; its DllMain returned FALSE";
+  case ERROR_NOACCESS:
+    return "; its DllMain faulted while the library started (an access violation): the program "
+           "treats it as a library it cannot load";
   default:
     return "";
   }
@@ -123,7 +127,7 @@ LoadedLibrary LoadForCalls(const std::wstring &path) {
 
 CallOutcome CallEntry(const RotorEntry &entry, HMODULE library) {
   const SampleCall &sample = sampleCallOf(entry.name);
-  CallOutcome outcome{CallOutcome::Kind::Returned, sample.expression, {}, {}};
+  CallOutcome outcome{CallOutcome::Kind::Returned, sample.expression, {}, {}, {}};
   if (GetProcAddress(library, std::string(entry.name).c_str()) == nullptr) {
     outcome.kind = CallOutcome::Kind::NotFound;
     outcome.message = "GetProcAddress does not find it although the export table lists it (a "
@@ -132,6 +136,10 @@ CallOutcome CallEntry(const RotorEntry &entry, HMODULE library) {
   }
   try {
     outcome.shown = sample.call();
+  } catch (const EContractBreach &breach) {
+    outcome.kind = CallOutcome::Kind::Faulted;
+    outcome.message = text(breach.Finding());
+    outcome.fix = text(breach.Fix());
   } catch (const Exception &fault) {
     outcome.kind = CallOutcome::Kind::Faulted;
     outcome.message = text(fault.Message());

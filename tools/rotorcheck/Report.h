@@ -20,6 +20,7 @@ struct CallOutcome {
   std::string expression;        // "Multiply(123.456, 456.789)"
   std::vector<ShownValue> shown; // when Returned
   std::string message;           // the fault (Faulted), or why not made / not found
+  std::string fix;               // for an entry that broke its call's contract: what to change
 };
 
 struct EntryRow {

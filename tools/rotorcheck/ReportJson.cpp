@@ -84,6 +84,8 @@ std::string call(const CallOutcome &outcome) {
     fields.push_back(field(outcome.kind == CallOutcome::Kind::Faulted ? "fault" : "reason",
                            text(outcome.message)));
   }
+  if (!outcome.fix.empty())
+    fields.push_back(field("fix", text(outcome.fix)));
   return object(fields);
 }
 

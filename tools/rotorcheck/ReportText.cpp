@@ -53,6 +53,8 @@ std::string row(const EntryRow &entry) {
     text += indent() + "fix: " + verdict.fix + "\n";
   if (const std::string call = callLine(entry.call); !call.empty())
     text += indent() + call + "\n";
+  if (!entry.call.fix.empty())
+    text += indent() + "fix: " + entry.call.fix + "\n";
   return text;
 }
 

@@ -1,0 +1,60 @@
+#pragma once
+// The calling-convention check around one call of a foreign entry. A small
+// thunk in assembly records the stack pointer and the registers the callee
+// must preserve, makes the call, records them again and puts the caller's
+// values back before it returns, so that an entry that broke the convention
+// is named instead of corrupting its caller.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#if defined(__i386__)
+// stdcall: the arguments on the stack, removed by the entry; EBX, ESI, EDI,
+// EBP and ESP preserved. The layout is the thunk's (ConventionThunkX86.cpp).
+struct ThunkRecord {
+  const void *entry = nullptr;
+  const std::uint32_t *arguments = nullptr; // the argument words, the first argument's first
+  std::uint32_t argumentBytes = 0;
+  std::uint32_t stackBefore = 0; // the ESP the entry must return with
+  std::uint32_t stackAfter = 0;
+  std::uint32_t before[4] = {}; // EBX, ESI, EDI, EBP
+  std::uint32_t after[4] = {};
+  std::uint32_t eax = 0;
+  std::uint32_t edx = 0;
+  unsigned char st0[12] = {}; // the 80-bit x87 result, when the entry returns one
+};
+#elif defined(__x86_64__) && defined(_WIN32)
+// The Windows x64 convention: the first four arguments in RCX/XMM0 to
+// R9/XMM3 by position; RBX, RBP, RDI, RSI, R12 to R15 and XMM6 to XMM15
+// preserved. The layout is the thunk's (ConventionThunkX64.cpp).
+struct ThunkRecord {
+  const void *entry = nullptr;
+  std::uint64_t slots[4] = {};  // each loaded into both the integer and the XMM register
+  std::uint64_t before[8] = {}; // RBX, RBP, RDI, RSI, R12, R13, R14, R15
+  std::uint64_t after[8] = {};
+  std::uint64_t beforeXmm[10][2] = {}; // XMM6 to XMM15
+  std::uint64_t afterXmm[10][2] = {};
+  std::uint64_t rax = 0;
+  std::uint64_t xmm0 = 0;
+};
+#else
+#error "the convention thunk is written for 32-bit x86 and for 64-bit Windows"
+#endif
+
+// Calls record.entry through the thunk. floatResult: the entry returns a
+// floating-point value (on 32-bit x86, on the x87 stack, which the thunk then
+// stores in record.st0). A fault inside the entry leaves the thunk as the
+// guarded call leaves the entry.
+void CallThroughThunk(ThunkRecord &record, bool floatResult);
+
+struct ConventionFindings {
+  // How far the stack pointer ended above (> 0) or below (< 0) the place the
+  // convention says; always 0 on x64, where a wrong one cannot return.
+  std::int64_t stackDrift = 0;
+  std::vector<std::string_view> changedRegisters; // "EBX", "XMM7", ...
+};
+
+ConventionFindings FindConventionBreaches(const ThunkRecord &record);
+
+// The registers the convention preserves, in words: "EBX, ESI, EDI and EBP".
+std::wstring_view PreservedRegisters();

@@ -1,0 +1,197 @@
+#include "EntryCall.h"
+
+#include "GuardErrors.h"
+#include "GuardedCall.h"
+#include "conversions/IntToStr.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <stdexcept>
+
+namespace {
+
+std::wstring number(std::int64_t value) {
+  return IntToStr(value);
+}
+
+// The parts one after the other: one function, instead of a chain of
+// concatenations at every message.
+std::wstring text(std::initializer_list<std::wstring_view> parts) {
+  std::wstring joined;
+  for (std::wstring_view part : parts)
+    joined += part;
+  return joined;
+}
+
+const std::wstring bufferSize = number(TextBufferSize);
+
+std::wstring bufferWords(const GuardedTextBuffer &buffer) {
+  return text({L"the ", bufferSize, L"-byte text buffer ", buffer.Name()});
+}
+
+std::wstring listed(const std::vector<std::string_view> &names) {
+  std::wstring text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0)
+      text += i + 1 == names.size() ? L" and " : L", ";
+    text += std::wstring(names[i].begin(), names[i].end());
+  }
+  return text;
+}
+
+} // namespace
+
+EntryCall::EntryCall(const void *entry, std::wstring entryName, std::wstring moduleName)
+    : entryName_(std::move(entryName)), moduleName_(std::move(moduleName)) {
+  record_.entry = entry;
+}
+
+void EntryCall::addWord(std::uint64_t word) {
+#if defined(__i386__)
+  words_.at(argumentCount_) = static_cast<std::uint32_t>(word);
+#else
+  if (argumentCount_ >= std::size(record_.slots))
+    throw std::out_of_range("an entry call takes four arguments at most");
+  record_.slots[argumentCount_] = word;
+#endif
+  ++argumentCount_;
+}
+
+EntryCall &EntryCall::Pointer(const void *argument) {
+  addWord(reinterpret_cast<std::uintptr_t>(argument));
+  return *this;
+}
+
+EntryCall &EntryCall::Int32(std::int32_t argument) {
+  addWord(static_cast<std::uint32_t>(argument));
+  return *this;
+}
+
+EntryCall &EntryCall::Double(double argument) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &argument, sizeof bits);
+#if defined(__i386__)
+  addWord(bits & 0xFFFFFFFFu); // the low word first, at the lower address
+  addWord(bits >> 32);
+#else
+  addWord(bits);
+#endif
+  return *this;
+}
+
+EntryCall &EntryCall::Buffer(GuardedTextBuffer &buffer) {
+  buffers_.at(bufferCount_++) = &buffer;
+  return Pointer(buffer.data());
+}
+
+std::int32_t EntryCall::CallInt32() {
+  call(false);
+#if defined(__i386__)
+  return static_cast<std::int32_t>(record_.eax);
+#else
+  return static_cast<std::int32_t>(record_.rax);
+#endif
+}
+
+EntryDouble EntryCall::CallDouble() {
+  call(true);
+  EntryDouble result;
+#if defined(__i386__)
+  static_assert(sizeof(long double) >= 10);
+  std::memcpy(&result, record_.st0, 10);
+#else
+  std::memcpy(&result, &record_.xmm0, sizeof result);
+#endif
+  return result;
+}
+
+void EntryCall::call(bool floatResult) {
+#if defined(__i386__)
+  record_.arguments = words_.data();
+  record_.argumentBytes = static_cast<std::uint32_t>(argumentCount_ * 4);
+#endif
+  try {
+    Guarded([&] { CallThroughThunk(record_, floatResult); });
+  } catch (const EAccessViolation &fault) {
+    raiseBufferFault(fault);
+    throw;
+  }
+  checkConvention();
+  checkBuffers();
+}
+
+std::wstring EntryCall::who() const {
+  return text({L"\"", entryName_, L"\" in ", moduleName_});
+}
+
+EContractBreach EntryCall::pastEnd(const GuardedTextBuffer &buffer, bool wrote) const {
+  if (wrote)
+    return {
+        text({who(), L" wrote past the end of ", bufferWords(buffer)}),
+        text({L"it may write at most ", bufferSize, L" bytes there, its ending zero included"})};
+  return {text({who(), L" read past the end of ", bufferWords(buffer)}),
+          text({L"it may read at most ", bufferSize, L" bytes there"})};
+}
+
+EContractBreach EntryCall::beforeStart(const GuardedTextBuffer &buffer, bool wrote) const {
+  return {
+      text({who(), wrote ? L" wrote" : L" read", L" before the start of ", bufferWords(buffer)}),
+      text({L"it may use only the ", bufferSize, L" bytes from the address it is given"})};
+}
+
+void EntryCall::raiseBufferFault(const EAccessViolation &fault) const {
+  const bool wrote = fault.AccessKind() == EAccessViolation::Access::Write;
+  for (std::size_t i = 0; i < bufferCount_; ++i) {
+    switch (buffers_[i]->PlaceOf(fault.DataAddress())) {
+    case GuardedTextBuffer::Place::PastEnd:
+      throw pastEnd(*buffers_[i], wrote);
+    case GuardedTextBuffer::Place::BeforeStart:
+      throw beforeStart(*buffers_[i], wrote);
+    case GuardedTextBuffer::Place::Elsewhere:
+      break;
+    }
+  }
+}
+
+void EntryCall::checkConvention() const {
+  const ConventionFindings findings = FindConventionBreaches(record_);
+  const std::int64_t given = static_cast<std::int64_t>(argumentCount_) * 4;
+  const std::int64_t removed = given + findings.stackDrift;
+  const std::wstring_view stdcallFix =
+      L"declare it __stdcall, with exactly the arguments it is given";
+  if (findings.stackDrift != 0) {
+    if (removed == 0)
+      throw EContractBreach(text({who(), L" did not remove its ", number(given),
+                                  L" bytes of arguments: it is not stdcall"}),
+                            L"declare it __stdcall");
+    if (removed > given)
+      throw EContractBreach(text({who(), L" removed ", number(removed - given),
+                                  L" bytes more than its ", number(given), L" bytes of arguments"}),
+                            std::wstring(stdcallFix));
+    if (removed > 0)
+      throw EContractBreach(text({who(), L" removed only ", number(removed), L" of its ",
+                                  number(given), L" bytes of arguments"}),
+                            std::wstring(stdcallFix));
+    throw EContractBreach(
+        text({who(), L" left ", number(-removed), L" bytes more on the stack than it was given"}),
+        L"it must return with the stack as it found it, less its arguments");
+  }
+  if (const auto &changed = findings.changedRegisters; !changed.empty()) {
+    const bool one = changed.size() == 1;
+    throw EContractBreach(
+        text({who(), L" changed the register", one ? L" " : L"s ", listed(changed),
+              L", which the calling convention preserves"}),
+        text({L"save and restore ", one ? L"it" : L"them",
+              L" in the entry; the convention preserves ", PreservedRegisters()}));
+  }
+}
+
+void EntryCall::checkBuffers() const {
+  for (std::size_t i = 0; i < bufferCount_; ++i) {
+    if (buffers_[i]->WrittenBeforeStart())
+      throw beforeStart(*buffers_[i], true);
+    if (buffers_[i]->WrittenPastEnd())
+      throw pastEnd(*buffers_[i], true);
+  }
+}

@@ -1,0 +1,56 @@
+#pragma once
+// One call of a foreign entry, made so that whatever the entry does wrong is
+// named and the caller goes on: the call runs guarded (GuardedCall.h) and
+// through the convention thunk (ConventionThunk.h), and text buffers are
+// passed as guarded copies (GuardedTextBuffer.h). After the call, in this
+// order, a fault inside raises its error (an access violation beyond a text
+// buffer as EContractBreach), a broken calling convention raises
+// EContractBreach, and so does a write before or past a text buffer.
+#include "ConventionThunk.h"
+#include "GuardErrors.h"
+#include "GuardedTextBuffer.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// 32-bit x86 returns doubles on the x87 stack in full 80-bit precision; all
+// of it is read, so that a value a double cannot hold is caught when stored.
+#if defined(__i386__)
+using EntryDouble = long double;
+#else
+using EntryDouble = double;
+#endif
+
+class EntryCall {
+public:
+  // entryName and moduleName name the entry in messages: "Multiply", "rotor.dll".
+  EntryCall(const void *entry, std::wstring entryName, std::wstring moduleName);
+
+  // The arguments, first to last.
+  EntryCall &Pointer(const void *argument);
+  EntryCall &Int32(std::int32_t argument);
+  EntryCall &Double(double argument);
+  EntryCall &Buffer(GuardedTextBuffer &buffer);
+
+  std::int32_t CallInt32();
+  EntryDouble CallDouble();
+
+private:
+  void call(bool floatResult);
+  std::wstring who() const; // "\"Multiply\" in rotor.dll"
+  EContractBreach pastEnd(const GuardedTextBuffer &buffer, bool wrote) const;
+  EContractBreach beforeStart(const GuardedTextBuffer &buffer, bool wrote) const;
+  void raiseBufferFault(const EAccessViolation &fault) const;
+  void checkConvention() const;
+  void checkBuffers() const;
+  void addWord(std::uint64_t word);
+
+  ThunkRecord record_;
+  std::wstring entryName_;
+  std::wstring moduleName_;
+  std::array<std::uint32_t, 4> words_{}; // 32-bit x86: the stack words
+  std::size_t argumentCount_ = 0;        // stack words, or x64 register slots
+  std::array<GuardedTextBuffer *, 2> buffers_{};
+  std::size_t bufferCount_ = 0;
+};

@@ -1,0 +1,86 @@
+// A library that breaks its contract with the program is named in the
+// default error report; nothing the broken entry should have filled is
+// touched, and the next click of the same library works. A library that fails
+// to start is one the program cannot load: neutral results.
+#include "CommandWindow.h"
+#include "RotorFixture.h"
+
+namespace {
+
+using BrokenLibrary = CommandWindow;
+
+const std::wstring pastEndFix =
+    L" (it may write at most 256 bytes there, its ending zero included).";
+
+TEST_F(BrokenLibrary, AnOverrunTextBufferIsNamedAndTheNextClickWorks) {
+  // broken_buffers: Version writes one byte past Str1, ReturnTwoStrings one
+  // past Str2.
+  ScopedRotorFixture library(L"broken_buffers");
+  ExpectErrorBox(ClickForBox(form->btnVersion),
+                 L"\"Version\" in rotor.dll wrote past the end of the 256-byte text buffer Str1" +
+                     pastEndFix);
+  ExpectErrorBox(
+      ClickForBox(form->btnReturnTwoStrings),
+      L"\"ReturnTwoStrings\" in rotor.dll wrote past the end of the 256-byte text buffer Str2" +
+          pastEndFix);
+  EXPECT_EQ(form->lblString1->Caption(), L"String1");
+  EXPECT_EQ(form->lblString2->Caption(), L"String2");
+  ClickQuietly(form->btnGetAzimuth);
+  EXPECT_EQ(form->lblGetAzimuth->Caption(), L"90");
+}
+
+TEST_F(BrokenLibrary, AChangedPreservedRegisterIsNamedAndTheNextClickWorks) {
+  // broken_convention: getAzimuth changes EBX (RBX on x64) before it returns.
+  ScopedRotorFixture library(L"broken_convention");
+  const std::wstring preserved = sizeof(void *) == 4
+                                     ? L"EBX, ESI, EDI and EBP"
+                                     : L"RBX, RBP, RDI, RSI, R12 to R15 and XMM6 to XMM15";
+  ExpectErrorBox(ClickForBox(form->btnGetAzimuth),
+                 std::wstring(L"\"getAzimuth\" in rotor.dll changed the register ") +
+                     (sizeof(void *) == 4 ? L"EBX" : L"RBX") +
+                     L", which the calling convention preserves (save and restore it in the "
+                     L"entry; the convention preserves " +
+                     preserved + L").");
+  EXPECT_EQ(form->lblGetAzimuth->Caption(), L"lblGetAzimuth");
+  EnterOperands(L"2", L"3");
+  ClickQuietly(form->btnAddDouble);
+  EXPECT_EQ(form->ebResult->Text(), L"5");
+}
+
+#if defined(__i386__)
+TEST_F(BrokenLibrary, ACdeclEntryIsNamedAndTheNextClickWorks) {
+  ScopedRotorFixture library(L"broken_cdecl");
+  form->ebResult->SetText(L"kept");
+  ExpectErrorBox(ClickForBox(form->btnMultiplyDoubles),
+                 L"\"Multiply\" in rotor.dll did not remove its 16 bytes of arguments: it is not "
+                 L"stdcall (declare it __stdcall).");
+  EXPECT_EQ(form->ebResult->Text(), L"kept");
+  ExpectErrorBox(ClickForBox(form->btnAND),
+                 L"\"ANDER\" in rotor.dll did not remove its 8 bytes of arguments: it is not "
+                 L"stdcall (declare it __stdcall).");
+  ClickQuietly(form->btnGetAzimuth); // no arguments: cdecl and stdcall agree
+  EXPECT_EQ(form->lblGetAzimuth->Caption(), L"90");
+}
+#endif
+
+class LibraryThatFailsToStart : public CommandWindow,
+                                public testing::WithParamInterface<const wchar_t *> {};
+
+TEST_P(LibraryThatFailsToStart, GivesNeutralResults) {
+  ScopedRotorFixture library(GetParam());
+  ExpectMessageBox(ClickForBox(form->btnVersion), L"Failure");
+  EnterOperands(L"2", L"3");
+  ClickQuietly(form->btnAddDouble);
+  EXPECT_EQ(form->ebResult->Text(), L"0");
+  ClickQuietly(form->btnGetAzimuth);
+  EXPECT_EQ(form->lblGetAzimuth->Caption(), L"0");
+}
+
+// rc_refuses: DllMain returns FALSE; broken_dllmain: DllMain faults.
+INSTANTIATE_TEST_SUITE_P(, LibraryThatFailsToStart,
+                         testing::Values(L"rc_refuses", L"broken_dllmain"),
+                         [](const testing::TestParamInfo<const wchar_t *> &info) {
+                           return std::wstring(info.param) == L"rc_refuses" ? "Refuses" : "Faults";
+                         });
+
+} // namespace
