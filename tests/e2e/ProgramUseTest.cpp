@@ -97,7 +97,7 @@ TEST(ProgramUse, EveryCommandWorksAndTheProgramEndsWithExitCodeZero) {
   ProgramCopy folder("every-command", L"cmd_rotor");
   RunningProgram program(folder);
   ASSERT_TRUE(program.Started());
-  HWND form = program.WaitForMainWindow(30000);
+  HWND form = program.WaitForMainWindow();
   ASSERT_NE(form, nullptr) << "no Form6 window";
   const ProgramWindow window(form);
   ASSERT_FALSE(testing::Test::HasFailure()) << "a control is missing";
@@ -161,7 +161,7 @@ TEST(ProgramUse, WithoutALibraryTheCommandsShowTheirNeutralResults) {
   ProgramCopy folder("no-library", L"");
   RunningProgram program(folder);
   ASSERT_TRUE(program.Started());
-  HWND form = program.WaitForMainWindow(30000);
+  HWND form = program.WaitForMainWindow();
   ASSERT_NE(form, nullptr) << "no Form6 window";
   const ProgramWindow window(form);
   ASSERT_FALSE(testing::Test::HasFailure()) << "a control is missing";
@@ -199,7 +199,7 @@ TEST(ProgramUse, ABrokenLibraryIsNamedAndTheProgramGoesOn) {
     ProgramCopy folder(c.folder, c.fixture);
     RunningProgram program(folder);
     ASSERT_TRUE(program.Started());
-    HWND form = program.WaitForMainWindow(30000);
+    HWND form = program.WaitForMainWindow();
     ASSERT_NE(form, nullptr) << "no Form6 window";
     const ProgramWindow window(form);
     ASSERT_FALSE(testing::Test::HasFailure()) << "a control is missing";

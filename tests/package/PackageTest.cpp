@@ -38,7 +38,7 @@ TEST(Release, EditionShowsTheSampleVersionThroughItsWindow) {
   const fs::path folder = ownEdition();
   RunningProgram program(folder / "TessarinTest.exe", folder);
   ASSERT_TRUE(program.Started());
-  HWND form = program.WaitForMainWindow(30000);
+  HWND form = program.WaitForMainWindow();
   ASSERT_NE(form, nullptr) << "no Form6 window";
   HWND button = FindDescendant(form, L"Button", L"btnVersion");
   ASSERT_NE(button, nullptr);

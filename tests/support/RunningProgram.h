@@ -45,7 +45,11 @@ public:
   bool Started() const { return started_; }
   DWORD Id() const { return info_.dwProcessId; }
   // The shown top-level "Form6" window once the program waits for input.
-  HWND WaitForMainWindow(DWORD timeoutMs) const;
+  HWND WaitForMainWindow(DWORD timeoutMs = StartTimeoutMs) const;
+  // How long a start may take: a few seconds here, but the first start in a
+  // fresh prefix of the emulated 32-bit machine under load was seen to take
+  // over 30.
+  static constexpr DWORD StartTimeoutMs = 120000;
   // The exit code once it has ended within the time, else nothing.
   std::optional<DWORD> WaitForExit(DWORD timeoutMs) const;
 

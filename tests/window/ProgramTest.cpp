@@ -30,7 +30,7 @@ TEST(Program, EndsWithExitCodeZeroWhenItsWindowIsClosed) {
     // Started from an empty folder: no rotor.dll in the current directory either.
     RunningProgram program(folder.Exe(), fs::path(FixtureDirectory(L"none")));
     ASSERT_TRUE(program.Started());
-    HWND window = program.WaitForMainWindow(30000);
+    HWND window = program.WaitForMainWindow();
     ASSERT_NE(window, nullptr) << "no Form6 window";
     EXPECT_FALSE(IsZoomed(window));
     EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr); // the window owns its taskbar button
@@ -42,7 +42,7 @@ TEST(Program, EndsWithExitCodeZeroWhenItsWindowIsClosed) {
 TEST(Program, OpensMaximisedWhenStartedSo) {
   RunningProgram program(ProgramUnderTest(), binFolder(), SW_SHOWMAXIMIZED);
   ASSERT_TRUE(program.Started());
-  HWND window = program.WaitForMainWindow(30000);
+  HWND window = program.WaitForMainWindow();
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(IsZoomed(window));
   PostMessageW(window, WM_CLOSE, 0, 0);
