@@ -5,6 +5,8 @@
 # one display, and a test reading the screen in one prefix was seen to read
 # another prefix's desktop drawn over it.
 set -u
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/../../cmake/wine-paths.sh"
 build="$1"
 status=0
 start=$(date +%s)
@@ -12,6 +14,6 @@ xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" \
   ctest --test-dir "$build" --output-on-failure -j 1 || status=$?
 echo "guest32: 32-bit suite took $(($(date +%s) - start)) s"
 for prefix in "${TT_WINE_PREFIX_ROOT:-/nonexistent}"/*/; do
-  [ -d "$prefix" ] && WINEPREFIX="$prefix" wineserver -k 2>/dev/null
+  [ -d "$prefix" ] && stop_wineserver "$prefix"
 done
 exit "$status"
