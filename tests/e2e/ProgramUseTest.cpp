@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace {
 
 constexpr DWORD StepTimeoutMs = 15000;
@@ -54,6 +57,32 @@ struct ProgramWindow {
   HWND neResult = findNumberEdit(L"TAbNumEdit", L"0");
 };
 
+// The program started from a fresh copy with a fixture beside it (or none),
+// and its window with every control found; Shown() records what is missing.
+struct StartedProgram {
+  StartedProgram(const std::string &name, const std::wstring &fixture)
+      : copy(name, fixture), program(copy) {
+    if (program.Started())
+      form = program.WaitForMainWindow();
+    if (form != nullptr)
+      window.emplace(form);
+  }
+  bool Shown() const {
+    if (!program.Started())
+      ADD_FAILURE() << "the program did not start";
+    else if (form == nullptr)
+      ADD_FAILURE() << "no Form6 window";
+    else if (testing::Test::HasFailure())
+      ADD_FAILURE() << "a control is missing";
+    return window.has_value() && !testing::Test::HasFailure();
+  }
+
+  ProgramCopy copy;
+  RunningProgram program;
+  HWND form = nullptr;
+  std::optional<ProgramWindow> window;
+};
+
 // Whether an LED's lamp shows on: the middle of the disc at its left edge is lime.
 bool lampOn(HWND led) {
   RECT client;
@@ -94,13 +123,11 @@ void closeAndExpectExitCodeZero(const RunningProgram &program, HWND form) {
 }
 
 TEST(ProgramUse, EveryCommandWorksAndTheProgramEndsWithExitCodeZero) {
-  ProgramCopy folder("every-command", L"cmd_rotor");
-  RunningProgram program(folder);
-  ASSERT_TRUE(program.Started());
-  HWND form = program.WaitForMainWindow();
-  ASSERT_NE(form, nullptr) << "no Form6 window";
-  const ProgramWindow window(form);
-  ASSERT_FALSE(testing::Test::HasFailure()) << "a control is missing";
+  StartedProgram started("every-command", L"cmd_rotor");
+  ASSERT_TRUE(started.Shown());
+  const RunningProgram &program = started.program;
+  const HWND form = started.form;
+  const ProgramWindow &window = *started.window;
 
   {
     SCOPED_TRACE("Version");
@@ -158,13 +185,11 @@ TEST(ProgramUse, EveryCommandWorksAndTheProgramEndsWithExitCodeZero) {
 }
 
 TEST(ProgramUse, WithoutALibraryTheCommandsShowTheirNeutralResults) {
-  ProgramCopy folder("no-library", L"");
-  RunningProgram program(folder);
-  ASSERT_TRUE(program.Started());
-  HWND form = program.WaitForMainWindow();
-  ASSERT_NE(form, nullptr) << "no Form6 window";
-  const ProgramWindow window(form);
-  ASSERT_FALSE(testing::Test::HasFailure()) << "a control is missing";
+  StartedProgram started("no-library", L"");
+  ASSERT_TRUE(started.Shown());
+  const RunningProgram &program = started.program;
+  const HWND form = started.form;
+  const ProgramWindow &window = *started.window;
 
   expectBox(clickForBox(program, window.btnVersion), L"Failure", false);
   PostMessageW(window.btnAddDouble, BM_CLICK, 0, 0);
@@ -196,13 +221,11 @@ TEST(ProgramUse, ABrokenLibraryIsNamedAndTheProgramGoesOn) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.folder);
-    ProgramCopy folder(c.folder, c.fixture);
-    RunningProgram program(folder);
-    ASSERT_TRUE(program.Started());
-    HWND form = program.WaitForMainWindow();
-    ASSERT_NE(form, nullptr) << "no Form6 window";
-    const ProgramWindow window(form);
-    ASSERT_FALSE(testing::Test::HasFailure()) << "a control is missing";
+    StartedProgram started(c.folder, c.fixture);
+    ASSERT_TRUE(started.Shown());
+    const RunningProgram &program = started.program;
+    const HWND form = started.form;
+    const ProgramWindow &window = *started.window;
 
     const std::optional<SeenBox> box = clickForBox(program, window.*c.button);
     ASSERT_TRUE(box.has_value()) << "no error report";
