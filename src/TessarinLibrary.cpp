@@ -2,6 +2,7 @@
 
 #include "conversions/FloatStore.h"
 #include "guard/EntryCall.h"
+#include "guard/ForeignLoad.h"
 
 #include <windows.h>
 
@@ -16,8 +17,10 @@ std::uintptr_t dllHandle = 0;
 
 // Loads the library and looks up one entry. A found entry keeps the load
 // reference it took (the library stays loaded); a missing entry gives it back.
+// Whatever the library's start-up changed of the floating-point control is
+// put back by the load.
 const void *findEntry(const char *name) {
-  HMODULE module = LoadLibraryW(L"rotor.dll");
+  HMODULE module = LoadForeignLibrary(L"rotor.dll").module;
   dllHandle = reinterpret_cast<std::uintptr_t>(module);
   if (module == nullptr)
     return nullptr;

@@ -1,5 +1,7 @@
 #include "Errors.h"
 
+#include "IntToStr.h"
+
 #include <cstdint>
 
 namespace {
@@ -10,17 +12,6 @@ std::string toAscii(const std::wstring &text) {
   for (wchar_t c : text)
     out.push_back(c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?');
   return out;
-}
-
-// Addresses are shown as the platform writes pointers: upper-case hex, as
-// many digits as a pointer has.
-std::wstring hexAddress(const void *address) {
-  static constexpr wchar_t hexDigits[] = L"0123456789ABCDEF";
-  auto bits = reinterpret_cast<std::uintptr_t>(address);
-  std::wstring text(2 * sizeof(void *), L'0');
-  for (auto digit = text.rbegin(); digit != text.rend(); ++digit, bits >>= 4)
-    *digit = hexDigits[bits & 0xF];
-  return text;
 }
 
 const wchar_t *accessName(EAccessViolation::Access access) {
@@ -42,6 +33,6 @@ Exception::Exception(std::wstring message)
 
 EAccessViolation::EAccessViolation(const void *codeAddress, const std::wstring &module,
                                    Access access, const void *dataAddress)
-    : Exception(L"Access violation at address " + hexAddress(codeAddress) + L" in module '" +
-                module + L"'. " + accessName(access) + L" of address " + hexAddress(dataAddress)),
+    : Exception(L"Access violation at address " + HexAddress(codeAddress) + L" in module '" +
+                module + L"'. " + accessName(access) + L" of address " + HexAddress(dataAddress)),
       access_(access), dataAddress_(dataAddress) {}

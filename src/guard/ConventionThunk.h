@@ -1,9 +1,13 @@
 #pragma once
 // The calling-convention check around one call of a foreign entry. A small
 // thunk in assembly records the stack pointer and the registers the callee
-// must preserve, makes the call, records them again and puts the caller's
-// values back before it returns, so that an entry that broke the convention
-// is named instead of corrupting its caller.
+// must preserve, makes the call, records them again, and records the state
+// the convention also expects back: the direction flag clear, the x87
+// register stack empty (but for a floating-point result on 32-bit x86), the
+// x87 control word and MXCSR's control bits as they were. It then puts the
+// caller's registers back, clears the direction flag and empties the x87
+// stack before it returns, so that an entry that broke the convention is
+// named instead of corrupting its caller.
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -21,7 +25,15 @@ struct ThunkRecord {
   std::uint32_t after[4] = {};
   std::uint32_t eax = 0;
   std::uint32_t edx = 0;
-  unsigned char st0[12] = {}; // the 80-bit x87 result, when the entry returns one
+  unsigned char st0[12] = {};            // the 80-bit x87 result, when the entry returns one
+  unsigned char x87Environment[28] = {}; // FNSTENV after the call: control, status, tags
+  std::uint32_t mxcsrAfter = 0;
+  std::uint32_t flagsAfter = 0;  // EFLAGS
+  std::uint32_t resultTaken = 0; // the float thunk found a value on top of the x87 stack
+  // What the entry was given, recorded before the call.
+  std::uint32_t mxcsrBefore = 0;
+  std::uint16_t x87ControlBefore = 0;
+  bool floatResult = false;
 };
 #elif defined(__x86_64__) && defined(_WIN32)
 // The Windows x64 convention: the first four arguments in RCX/XMM0 to
@@ -36,6 +48,13 @@ struct ThunkRecord {
   std::uint64_t afterXmm[10][2] = {};
   std::uint64_t rax = 0;
   std::uint64_t xmm0 = 0;
+  unsigned char x87Environment[28] = {}; // FNSTENV after the call: control, status, tags
+  std::uint32_t mxcsrAfter = 0;
+  std::uint64_t flagsAfter = 0; // RFLAGS
+  // What the entry was given, recorded before the call.
+  std::uint32_t mxcsrBefore = 0;
+  std::uint16_t x87ControlBefore = 0;
+  bool floatResult = false;
 };
 #else
 #error "the convention thunk is written for 32-bit x86 and for 64-bit Windows"
@@ -52,7 +71,21 @@ struct ConventionFindings {
   // convention says; always 0 on x64, where a wrong one cannot return.
   std::int64_t stackDrift = 0;
   std::vector<std::string_view> changedRegisters; // "EBX", "XMM7", ...
+  bool directionFlagSet = false;
+  // Values on the x87 register stack after the call, and how many the
+  // convention wants there: 1 for a floating-point result on 32-bit x86
+  // (which must then be on top), else 0.
+  int x87Values = 0;
+  int x87ValuesExpected = 0;
+  bool x87ResultMissing = false;
+  std::uint16_t x87ControlBefore = 0, x87ControlAfter = 0;
+  std::uint32_t mxcsrBefore = 0, mxcsrAfter = 0;
+  bool x87ControlChanged() const { return x87ControlBefore != x87ControlAfter; }
+  bool mxcsrChanged() const { return mxcsrBefore != mxcsrAfter; }
 };
+
+// The state after the call that both architectures check alike.
+void FindStateBreaches(const ThunkRecord &record, ConventionFindings &findings);
 
 ConventionFindings FindConventionBreaches(const ThunkRecord &record);
 

@@ -12,14 +12,21 @@
 static_assert(offsetof(ThunkRecord, slots) == 8 && offsetof(ThunkRecord, before) == 40 &&
                   offsetof(ThunkRecord, after) == 104 && offsetof(ThunkRecord, beforeXmm) == 168 &&
                   offsetof(ThunkRecord, afterXmm) == 328 && offsetof(ThunkRecord, rax) == 488 &&
-                  offsetof(ThunkRecord, xmm0) == 496,
+                  offsetof(ThunkRecord, xmm0) == 496 &&
+                  offsetof(ThunkRecord, x87Environment) == 504 &&
+                  offsetof(ThunkRecord, mxcsrAfter) == 532 &&
+                  offsetof(ThunkRecord, flagsAfter) == 536,
               "the thunk below reads the record at these offsets");
 
 extern "C" void ThunkCall(ThunkRecord *record);
 
 // The record comes in RCX and is kept at 32(%rsp), above the entry's 32 bytes
 // of home space. The unwind data says only that the frame is 40 bytes: the
-// thunk changes no preserved register before the call.
+// thunk changes no preserved register before the call. After it, the thunk
+// keeps the flags (then clears the direction flag), the x87 environment
+// (stored and loaded back, since storing masks its exceptions) and MXCSR, and
+// empties the x87 register stack, which no x64 entry may leave anything on;
+// the caller puts its control words back.
 asm(R"(
   .text
   .globl ThunkCall
@@ -61,6 +68,14 @@ ThunkCall:
   movq 32(%rsp), %rcx
   movq %rax, 488(%rcx)
   movq %xmm0, 496(%rcx)
+  pushfq
+  popq %r10
+  movq %r10, 536(%rcx)
+  cld
+  fnstenv 504(%rcx)
+  fldenv 504(%rcx)
+  stmxcsr 532(%rcx)
+  fninit
   movq %rbx, 104(%rcx)
   movq %rbp, 112(%rcx)
   movq %rdi, 120(%rcx)
@@ -102,7 +117,8 @@ ThunkCall:
   .seh_endproc
 )");
 
-void CallThroughThunk(ThunkRecord &record, bool /*floatResult: RAX and XMM0 are both kept*/) {
+void CallThroughThunk(ThunkRecord &record, bool floatResult) {
+  record.floatResult = floatResult; // RAX and XMM0 are both kept either way
   ThunkCall(&record);
 }
 
@@ -119,6 +135,7 @@ ConventionFindings FindConventionBreaches(const ThunkRecord &record) {
     if (record.afterXmm[i][0] != record.beforeXmm[i][0] ||
         record.afterXmm[i][1] != record.beforeXmm[i][1])
       findings.changedRegisters.push_back(xmmNames[i]);
+  FindStateBreaches(record, findings);
   return findings;
 }
 

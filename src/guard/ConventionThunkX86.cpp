@@ -14,7 +14,11 @@ static_assert(offsetof(ThunkRecord, arguments) == 4 && offsetof(ThunkRecord, arg
                   offsetof(ThunkRecord, stackBefore) == 12 &&
                   offsetof(ThunkRecord, stackAfter) == 16 && offsetof(ThunkRecord, before) == 20 &&
                   offsetof(ThunkRecord, after) == 36 && offsetof(ThunkRecord, eax) == 52 &&
-                  offsetof(ThunkRecord, edx) == 56 && offsetof(ThunkRecord, st0) == 60,
+                  offsetof(ThunkRecord, edx) == 56 && offsetof(ThunkRecord, st0) == 60 &&
+                  offsetof(ThunkRecord, x87Environment) == 72 &&
+                  offsetof(ThunkRecord, mxcsrAfter) == 100 &&
+                  offsetof(ThunkRecord, flagsAfter) == 104 &&
+                  offsetof(ThunkRecord, resultTaken) == 108,
               "the thunk below reads the record at these offsets");
 
 namespace {
@@ -44,8 +48,17 @@ void ThunkCallFloat(ThunkRecord *record);
 // those registers; the stack pointer it must come back with is stackBefore.
 // Afterwards the thunk drops 2 KiB below what the entry left (clear of its own
 // frame should the entry have removed too much, and within the page below,
-// which the stack's guard page lets the system commit), keeps the results
-// and registers there, finds the record and puts everything back.
+// which the stack's guard page lets the system commit) and keeps there, in
+// this order: the flags (then clears the direction flag, which the code after
+// it relies on), the x87 environment (stored and loaded back, since storing
+// masks its exceptions) and MXCSR; the float thunk then stores the x87 top in
+// full only when FXAM finds a value there (a pop of an empty register would
+// trap). A pending x87 trap is given its instruction (FWAIT) while the call is
+// still guarded, and FNINIT empties the register stack, so that nothing the
+// entry left there meets the caller's own x87 code; the caller puts its
+// control words back. Then the thunk finds the record and puts everything
+// back. Scratch area at the dropped %esp: 0 st0, 16 environment, 44 MXCSR,
+// 48 flags, 52 result taken, 56 FXAM's status, 60 the entry's %esp.
 asm(R"(
   .text
   .macro CONVENTION_THUNK name, float
@@ -74,10 +87,29 @@ asm(R"(
   movl %esp, %ecx
   subl $2048, %esp
   andl $-16, %esp
-  subl $16, %esp
+  subl $64, %esp
+  pushfl
+  popl 48(%esp)
+  cld
+  fnstenv 16(%esp)
+  fldenv 16(%esp)
+  stmxcsr 44(%esp)
+  movl $0, 52(%esp)
   .if \float
+  movl %ecx, 60(%esp)
+  fxam
+  fnstsw 56(%esp)
+  movzwl 56(%esp), %ecx
+  andl $0x4500, %ecx
+  cmpl $0x4100, %ecx
+  movl 60(%esp), %ecx
+  je 1f
   fstpt (%esp)
+  movl $1, 52(%esp)
+1:
   .endif
+  fwait
+  fninit
   pushl %ebp
   pushl %edi
   pushl %esi
@@ -95,14 +127,25 @@ asm(R"(
   popl 40(%eax)
   popl 44(%eax)
   popl 48(%eax)
-  .if \float
   movl (%esp), %ecx
   movl %ecx, 60(%eax)
   movl 4(%esp), %ecx
   movl %ecx, 64(%eax)
   movl 8(%esp), %ecx
   movl %ecx, 68(%eax)
-  .endif
+  xorl %edx, %edx
+0:
+  movl 16(%esp,%edx,4), %ecx
+  movl %ecx, 72(%eax,%edx,4)
+  incl %edx
+  cmpl $7, %edx
+  jne 0b
+  movl 44(%esp), %ecx
+  movl %ecx, 100(%eax)
+  movl 48(%esp), %ecx
+  movl %ecx, 104(%eax)
+  movl 52(%esp), %ecx
+  movl %ecx, 108(%eax)
   movl 12(%eax), %esp
   movl 20(%eax), %ebx
   movl 24(%eax), %esi
@@ -119,6 +162,7 @@ asm(R"(
 )");
 
 void CallThroughThunk(ThunkRecord &record, bool floatResult) {
+  record.floatResult = floatResult;
   // Set for this call only. A fault inside leaves it set, which is harmless:
   // every call sets its own before the thunk reads it.
   ThunkRecord *const enclosing = currentRecord;
@@ -137,6 +181,11 @@ ConventionFindings FindConventionBreaches(const ThunkRecord &record) {
   for (std::size_t i = 0; i < 4; ++i)
     if (record.after[i] != record.before[i])
       findings.changedRegisters.push_back(names[i]);
+  FindStateBreaches(record, findings);
+  if (record.floatResult) {
+    findings.x87ValuesExpected = 1;
+    findings.x87ResultMissing = record.resultTaken == 0;
+  }
   return findings;
 }
 

@@ -1,5 +1,6 @@
 #include "EntryCall.h"
 
+#include "FloatingPointState.h"
 #include "GuardErrors.h"
 #include "GuardedCall.h"
 #include "conversions/IntToStr.h"
@@ -25,6 +26,10 @@ std::wstring text(std::initializer_list<std::wstring_view> parts) {
 }
 
 const std::wstring bufferSize = number(TextBufferSize);
+
+std::wstring values(int count) {
+  return number(count) + (count == 1 ? L" value" : L" values");
+}
 
 std::wstring bufferWords(const GuardedTextBuffer &buffer) {
   return text({L"the ", bufferSize, L"-byte text buffer ", buffer.Name()});
@@ -112,7 +117,12 @@ void EntryCall::call(bool floatResult) {
   record_.argumentBytes = static_cast<std::uint32_t>(argumentCount_ * 4);
 #endif
   try {
-    Guarded([&] { CallThroughThunk(record_, floatResult); });
+    Guarded([&] {
+      const FloatingPointControl given = CurrentFloatingPointControl();
+      record_.mxcsrBefore = given.mxcsr;
+      record_.x87ControlBefore = given.x87Control;
+      CallThroughThunk(record_, floatResult);
+    });
   } catch (const EAccessViolation &fault) {
     raiseBufferFault(fault);
     throw;
@@ -185,6 +195,45 @@ void EntryCall::checkConvention() const {
         text({L"save and restore ", one ? L"it" : L"them",
               L" in the entry; the convention preserves ", PreservedRegisters()}));
   }
+  checkProcessorState(findings);
+}
+
+void EntryCall::checkProcessorState(const ConventionFindings &findings) const {
+  if (findings.directionFlagSet)
+    throw EContractBreach(text({who(), L" returned with the direction flag set"}),
+                          L"clear it (cld) before returning; the calling convention expects it "
+                          L"clear, and string instructions run backwards while it is set");
+  if (findings.x87ValuesExpected == 0 && findings.x87Values != 0)
+    throw EContractBreach(
+        text({who(), L" left ", values(findings.x87Values),
+              L" on the x87 floating-point register stack, which must be empty when it returns"}),
+        record_.floatResult
+            ? L"pop everything it pushes there before returning"
+            : L"pop everything it pushes there before returning; an entry that leaves its "
+              L"result there returns a floating-point value and must be declared so");
+  if (findings.x87ValuesExpected == 1 && (findings.x87Values != 1 || findings.x87ResultMissing)) {
+    if (findings.x87Values == 0 || findings.x87ResultMissing)
+      throw EContractBreach(
+          text({who(), L" returned no value on the x87 floating-point register stack, where a "
+                       L"double result is returned"}),
+          L"declare it returning double, and return the result");
+    throw EContractBreach(text({who(), L" left ", values(findings.x87Values),
+                                L" on the x87 floating-point register stack instead of one, "
+                                L"its result"}),
+                          L"pop everything but the result before returning");
+  }
+  if (findings.x87ControlChanged())
+    throw EContractBreach(
+        text({who(), L" changed the x87 control word from ", IntToHex(findings.x87ControlBefore, 4),
+              L" to ", IntToHex(findings.x87ControlAfter, 4), L" and did not restore it"}),
+        L"save it on entry and restore it before returning (exception masks, precision and "
+        L"rounding are the caller's)");
+  if (findings.mxcsrChanged())
+    throw EContractBreach(
+        text({who(), L" changed the control bits of MXCSR from ", IntToHex(findings.mxcsrBefore, 4),
+              L" to ", IntToHex(findings.mxcsrAfter, 4), L" and did not restore them"}),
+        L"save MXCSR on entry and restore it before returning (exception masks, rounding, "
+        L"flush-to-zero and denormals-are-zero are the caller's)");
 }
 
 void EntryCall::checkBuffers() const {

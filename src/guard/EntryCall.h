@@ -5,7 +5,9 @@
 // passed as guarded copies (GuardedTextBuffer.h). After the call, in this
 // order, a fault inside raises its error (an access violation beyond a text
 // buffer as EContractBreach), a broken calling convention raises
-// EContractBreach, and so does a write before or past a text buffer.
+// EContractBreach (the stack pointer, the preserved registers, then the
+// direction flag, the x87 register stack and the control words), and so does
+// a write before or past a text buffer.
 #include "ConventionThunk.h"
 #include "GuardErrors.h"
 #include "GuardedTextBuffer.h"
@@ -43,6 +45,7 @@ private:
   EContractBreach beforeStart(const GuardedTextBuffer &buffer, bool wrote) const;
   void raiseBufferFault(const EAccessViolation &fault) const;
   void checkConvention() const;
+  void checkProcessorState(const ConventionFindings &findings) const;
   void checkBuffers() const;
   void addWord(std::uint64_t word);
 

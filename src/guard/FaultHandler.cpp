@@ -1,15 +1,20 @@
-// The process's vectored exception handler. It runs before any handler of
-// the faulting code, so it must take nothing but what a guarded call on this
-// very thread raised, and only of the kinds a guarded call turns into errors.
+// The process's vectored handler, the safety net under the guard frames'
+// own handlers. Windows runs vectored handlers before any frame handler, so
+// this one must take nothing the foreign code could still handle itself: it
+// takes an exception of a guarded call on this very thread only when the
+// system's dispatch could not reach the call's frame (the code broke its
+// handler chain or its stack), where the process would otherwise end.
 #include "GuardFrame.h"
-
-#include <windows.h>
 
 #include <system_error>
 
 namespace {
 
 thread_local GuardFrame *activeFrame = nullptr;
+// Set while this thread works out whether a fault can reach its frame: an
+// exception raised meanwhile came from that look at the broken stack, which
+// the system's dispatch would trip over in the same way.
+thread_local bool probing = false;
 
 unsigned raisedTraps(const CONTEXT &context) {
 #if defined(__x86_64__)
@@ -32,15 +37,20 @@ unsigned raisedTraps(const CONTEXT &context) {
 #endif
 }
 
-RecordedFault recordFault(FaultKind kind, const EXCEPTION_RECORD &record) {
-  RecordedFault fault;
-  fault.kind = kind;
+void record(RecordedFault &fault, const EXCEPTION_RECORD &record, const CONTEXT &context) {
+  fault.code = record.ExceptionCode;
+  fault.kind = ClassifyFault(record.ExceptionCode, raisedTraps(context));
   fault.codeAddress = record.ExceptionAddress;
-  if (kind == FaultKind::AccessViolation && record.NumberParameters >= 2) {
-    fault.accessType = record.ExceptionInformation[0];
-    fault.dataAddress = reinterpret_cast<const void *>(record.ExceptionInformation[1]);
-  }
-  return fault;
+  fault.parameterCount = record.NumberParameters < EXCEPTION_MAXIMUM_PARAMETERS
+                             ? record.NumberParameters
+                             : EXCEPTION_MAXIMUM_PARAMETERS;
+  for (std::uint32_t i = 0; i < fault.parameterCount; ++i)
+    fault.parameters[i] = record.ExceptionInformation[i];
+}
+
+[[noreturn]] void jumpBack(GuardFrame &frame) {
+  activeFrame = frame.enclosing;
+  __builtin_longjmp(frame.jumpBuffer, 1);
 }
 
 // Kept small: after a stack overflow it runs on the last page of the stack.
@@ -48,19 +58,25 @@ LONG CALLBACK onException(EXCEPTION_POINTERS *pointers) {
   GuardFrame *frame = activeFrame;
   if (frame == nullptr)
     return EXCEPTION_CONTINUE_SEARCH;
-  const EXCEPTION_RECORD &record = *pointers->ExceptionRecord;
-  const FaultKind kind = ClassifyFault(record.ExceptionCode, raisedTraps(*pointers->ContextRecord));
-  if (kind == FaultKind::NotOurs)
+  if (probing) {
+    probing = false;
+    jumpBack(*frame); // with the fault recorded before the look
+  }
+  record(frame->fault, *pointers->ExceptionRecord, *pointers->ContextRecord);
+  probing = true;
+  const bool reachable = FrameReachable(*frame, *pointers->ContextRecord);
+  probing = false;
+  if (reachable)
     return EXCEPTION_CONTINUE_SEARCH;
-  frame->fault = recordFault(kind, record);
-  activeFrame = frame->enclosing;
-  __builtin_longjmp(frame->jumpBuffer, 1);
+  jumpBack(*frame);
 }
 
 class VectoredHandlerRegistration {
 public:
   explicit VectoredHandlerRegistration(PVECTORED_EXCEPTION_HANDLER handler)
-      : handle_(AddVectoredExceptionHandler(1, handler)) {
+      // Last in the list: a vectored handler of the foreign code's own runs
+      // before this one.
+      : handle_(AddVectoredExceptionHandler(0, handler)) {
     if (handle_ == nullptr)
       throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
                               "AddVectoredExceptionHandler");
@@ -86,4 +102,17 @@ void EnterGuard(GuardFrame &frame) {
 
 void LeaveGuard(GuardFrame &frame) {
   activeFrame = frame.enclosing;
+}
+
+void *CurrentHandlerChain() {
+  return ThreadInformationBlock()->ExceptionList;
+}
+
+void RestoreHandlerChain(void *head) {
+  ThreadInformationBlock()->ExceptionList = static_cast<EXCEPTION_REGISTRATION_RECORD *>(head);
+}
+
+void TakeException(GuardFrame &frame, const EXCEPTION_RECORD &exception, const CONTEXT &context) {
+  record(frame.fault, exception, context);
+  jumpBack(frame);
 }

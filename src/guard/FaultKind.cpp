@@ -8,7 +8,7 @@ namespace {
 // operation before zero division before overflow (an instruction raises
 // invalid or zero-divide before computing, overflow only after). Underflow,
 // inexact and denormal traps are never armed for the call: when only those
-// are raised, the foreign code armed them itself and they are not ours. When
+// are raised, the foreign code armed them itself, and the code names it. When
 // the saved state shows no trap at all, the fault still came from the armed
 // ones, and invalid operation is the general one.
 FaultKind decodeTraps(unsigned raisedTraps) {
@@ -18,7 +18,7 @@ FaultKind decodeTraps(unsigned raisedTraps) {
     return FaultKind::ZeroDivide;
   if (raisedTraps & TrapBit::Overflow)
     return FaultKind::Overflow;
-  return raisedTraps == 0 ? FaultKind::InvalidOp : FaultKind::NotOurs;
+  return raisedTraps == 0 ? FaultKind::InvalidOp : FaultKind::Other;
 }
 
 } // namespace
@@ -53,7 +53,33 @@ FaultKind ClassifyFault(std::uint32_t code, unsigned raisedTraps) {
     return FaultKind::IntegerOverflow;
   case EXCEPTION_STACK_OVERFLOW:
     return FaultKind::StackOverflow;
+  case EXCEPTION_ILLEGAL_INSTRUCTION:
+    return FaultKind::IllegalInstruction;
+  case EXCEPTION_PRIV_INSTRUCTION:
+    return FaultKind::PrivilegedInstruction;
+  case EXCEPTION_BREAKPOINT:
+    return FaultKind::Breakpoint;
+  case EXCEPTION_SINGLE_STEP:
+    return FaultKind::SingleStep;
+  case EXCEPTION_DATATYPE_MISALIGNMENT:
+    return FaultKind::DatatypeMisalignment;
+  case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+    return FaultKind::ArrayBoundsExceeded;
+  case EXCEPTION_IN_PAGE_ERROR:
+    return FaultKind::InPageError;
+  case EXCEPTION_GUARD_PAGE:
+    return FaultKind::GuardPage;
+  case ExceptionCode::MsvcCpp:
+    return FaultKind::MsvcCppException;
+  case ExceptionCode::GccCpp:
+    return FaultKind::GccCppException;
+  case ExceptionCode::Delphi:
+    return FaultKind::DelphiException;
+  case ExceptionCode::DelayLoadModule:
+    return FaultKind::DelayLoadModule;
+  case ExceptionCode::DelayLoadFunction:
+    return FaultKind::DelayLoadFunction;
   default:
-    return FaultKind::NotOurs;
+    return FaultKind::Other;
   }
 }

@@ -1,12 +1,13 @@
 #pragma once
-// Which faults inside a guarded call become errors. The decision rests on the
-// exception code alone, except for the two codes that name no single trap
-// (real 64-bit Windows reports SSE traps that way): for those, the
-// floating-point status saved with the fault tells which trap fired.
+// What an exception left unhandled inside a guarded call is, for its error.
+// The decision rests on the exception code alone, except for the two codes
+// that name no single trap (real 64-bit Windows reports SSE traps that way):
+// for those, the floating-point status saved with the fault tells which trap
+// fired.
 #include <cstdint>
 
 enum class FaultKind {
-  NotOurs, // left to the other handlers
+  Other, // named by its code
   AccessViolation,
   Overflow,
   ZeroDivide,
@@ -14,7 +15,29 @@ enum class FaultKind {
   IntegerDivideByZero,
   IntegerOverflow,
   StackOverflow,
+  IllegalInstruction,
+  PrivilegedInstruction,
+  Breakpoint,
+  SingleStep,
+  DatatypeMisalignment,
+  ArrayBoundsExceeded,
+  InPageError,
+  GuardPage,
+  MsvcCppException,  // a Visual C++ throw
+  GccCppException,   // a GCC throw on 64-bit Windows
+  DelphiException,   // a Delphi or Free Pascal raise
+  DelayLoadModule,   // a delay-loaded DLL that could not be loaded
+  DelayLoadFunction, // a function missing from a delay-loaded DLL
 };
+
+// The codes of the exceptions that compilers' run-times raise themselves.
+namespace ExceptionCode {
+constexpr std::uint32_t MsvcCpp = 0xE06D7363; // "msc"
+constexpr std::uint32_t GccCpp = 0x20474343;  // " GCC"
+constexpr std::uint32_t Delphi = 0x0EEDFADE;
+constexpr std::uint32_t DelayLoadModule = 0xC06D007E;   // ERROR_MOD_NOT_FOUND
+constexpr std::uint32_t DelayLoadFunction = 0xC06D007F; // ERROR_PROC_NOT_FOUND
+} // namespace ExceptionCode
 
 // Trap bits in the layout shared by the x87 status word, the x87 control
 // word's masks and MXCSR (flags in bits 0-5, masks in bits 7-12).

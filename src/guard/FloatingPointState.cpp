@@ -37,6 +37,11 @@ FloatingPointControl CurrentFloatingPointControl() {
   return {readMxcsr(), readX87Control()};
 }
 
+bool SameControl(const FloatingPointControl &a, const FloatingPointControl &b) {
+  return (a.mxcsr & MxcsrControlBits) == (b.mxcsr & MxcsrControlBits) &&
+         (a.x87Control & X87ControlBits) == (b.x87Control & X87ControlBits);
+}
+
 std::uint32_t ArmedMxcsr(std::uint32_t mxcsr) {
   const std::uint32_t masks = withoutFlags(mxcsr) & ~(armedTraps << TrapBit::MxcsrMaskShift);
   return masks | quietTraps << TrapBit::MxcsrMaskShift;
@@ -58,12 +63,12 @@ void DeliverPendingX87Trap() {
   asm volatile("fwait" : : : "memory");
 }
 
+// On x64 too: the x87 is never armed there, but foreign code may still have
+// changed its control word, and the program's long double arithmetic uses it.
 void RestoreFloatingPointControl(const FloatingPointControl &saved) {
   writeMxcsr(withoutFlags(saved.mxcsr));
-#if defined(__i386__)
   asm volatile("fnclex" : : : "memory");
   writeX87Control(saved.x87Control);
-#endif
 }
 
 void RestoreFloatingPointAfterFault(const FloatingPointControl &saved) {

@@ -13,6 +13,15 @@ struct FloatingPointControl {
 
 FloatingPointControl CurrentFloatingPointControl();
 
+// The bits that decide how the processor computes: MXCSR without its status
+// flags; the x87 control word's exception masks, precision and rounding (its
+// other bits are reserved or without effect).
+constexpr std::uint32_t MxcsrControlBits = 0xFFC0;
+constexpr std::uint16_t X87ControlBits = 0x0F3F;
+
+// Whether both compute alike, status flags aside.
+bool SameControl(const FloatingPointControl &a, const FloatingPointControl &b);
+
 // The armed values derived from the caller's: status flags cleared, the three
 // traps unmasked, the other three masked, rounding and the rest unchanged.
 std::uint32_t ArmedMxcsr(std::uint32_t mxcsr);
@@ -26,7 +35,8 @@ void ArmFloatingPointTraps(const FloatingPointControl &saved);
 // instruction, so give it one here, while the call still counts as guarded.
 void DeliverPendingX87Trap();
 
-// Clears the status flags and puts the caller's control back exactly.
+// Clears the status flags and puts the caller's control back exactly, the
+// x87 control word on every target.
 void RestoreFloatingPointControl(const FloatingPointControl &saved);
 
 // The same after a fault: the abandoned code may have left values on the

@@ -4,6 +4,8 @@
 // are in conversions/Errors.h.
 #include "conversions/Errors.h"
 
+#include <cstdint>
+
 class EIntError : public Exception {
 public:
   using Exception::Exception;
@@ -25,6 +27,20 @@ public:
 class EStackOverflow : public Exception {
 public:
   EStackOverflow() : Exception(L"Stack overflow") {}
+};
+
+// Any other exception foreign code left unhandled: an illegal or privileged
+// instruction, a breakpoint, an escaping C++ or Delphi exception, a failed
+// delay load, a code of its own. The message names the kind and where it
+// came from; the code is the system's exception code.
+class EExternalException : public Exception {
+public:
+  EExternalException(std::uint32_t code, const std::wstring &message)
+      : Exception(message), code_(code) {}
+  std::uint32_t Code() const noexcept { return code_; }
+
+private:
+  std::uint32_t code_;
 };
 
 // An entry that returned, or faulted, having broken what its call expects of

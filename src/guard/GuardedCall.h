@@ -4,14 +4,18 @@
 //   - the processor's floating-point overflow, zero-division and
 //     invalid-operation traps are armed for the length of the call only
 //     (underflow, inexact and denormal operands never trap);
-//   - a trap raised inside throws EOverflow, EZeroDivide or EInvalidOp;
-//   - an access violation inside throws EAccessViolation;
-//   - an integer division fault throws EDivByZero or EIntOverflow, and a
-//     stack overflow EStackOverflow (GuardErrors.h);
+//   - an exception the foreign code leaves unhandled becomes an error: a trap
+//     throws EOverflow, EZeroDivide or EInvalidOp, an access violation
+//     EAccessViolation, an integer division fault EDivByZero or
+//     EIntOverflow, a stack overflow EStackOverflow, and every other kind
+//     its own error naming it (GuardErrors.h);
+//   - what the foreign code handles itself (its own frame or vectored
+//     handlers) stays its own, as in any host: the guard sees only what
+//     reaches its frame;
 // and the floating-point control is restored either way, its status flags
-// cleared. Other exceptions are not touched, and faults on other threads or
-// outside the call are left to the system. A guarded call may run inside
-// another on the same thread; a fault belongs to the innermost.
+// cleared. Exceptions on other threads or outside the call are left to the
+// system. A guarded call may run inside another on the same thread; an
+// exception belongs to the innermost.
 #include <type_traits>
 
 // body(context) is the foreign call; it must not throw C++ exceptions.

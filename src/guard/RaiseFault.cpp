@@ -2,6 +2,7 @@
 
 #include "GuardErrors.h"
 #include "conversions/Errors.h"
+#include "conversions/IntToStr.h"
 
 #include <windows.h>
 
@@ -32,6 +33,129 @@ std::wstring modulePath(HMODULE module) {
   }
 }
 
+// Reads foreign memory that may not be there: what an exception's
+// parameters point to is the foreign code's word, not a promise.
+template <class Value> bool readForeign(const void *address, Value &value) {
+  SIZE_T read = 0;
+  return ReadProcessMemory(GetCurrentProcess(), address, &value, sizeof value, &read) &&
+         read == sizeof value;
+}
+
+std::wstring foreignText(const char *address) {
+  std::wstring text;
+  for (char c; text.size() < MAX_PATH && readForeign(address + text.size(), c) && c != '\0';)
+    text.push_back(static_cast<unsigned char>(c));
+  return text;
+}
+
+// What the delay-load helper passes along with its exceptions.
+struct DelayLoadInfo {
+  DWORD size;
+  const void *descriptor;
+  const void *importSlot; // in the image of the module that imports
+  const char *dll;
+  BOOL byName;
+  union {
+    const char *name;
+    DWORD ordinal;
+  };
+  HMODULE module;
+  const void *function;
+  DWORD lastError;
+};
+
+std::wstring where(const void *address) {
+  return L"at address " + HexAddress(address) + L" in module '" + ModuleFileNameAt(address) + L"'";
+}
+
+std::wstring code(const RecordedFault &fault) {
+  return IntToHex(fault.code, 8);
+}
+
+std::uintptr_t parameter(const RecordedFault &fault, std::uint32_t index) {
+  return index < fault.parameterCount ? fault.parameters[index] : 0;
+}
+
+// An in-page error and a guard page violation carry what an access
+// violation carries: how and which address was touched.
+std::wstring touched(const RecordedFault &fault) {
+  const EAccessViolation::Access access = accessOf(parameter(fault, 0));
+  const wchar_t *verb = access == EAccessViolation::Access::Write     ? L"Write"
+                        : access == EAccessViolation::Access::Execute ? L"Execution"
+                                                                      : L"Read";
+  return std::wstring(L". ") + verb + L" of address " +
+         HexAddress(reinterpret_cast<const void *>(parameter(fault, 1)));
+}
+
+// A Visual C++ throw names the thrown type's description, which lies in the
+// image of the module that threw: on x64 the exception carries that image's
+// base, on 32-bit x86 the description's address.
+const void *msvcThrowingImage(const RecordedFault &fault) {
+#if defined(__x86_64__)
+  return reinterpret_cast<const void *>(parameter(fault, 3));
+#else
+  return reinterpret_cast<const void *>(parameter(fault, 2));
+#endif
+}
+
+std::wstring delayLoadMessage(const RecordedFault &fault) {
+  DelayLoadInfo info{};
+  const bool known = readForeign(reinterpret_cast<const void *>(parameter(fault, 0)), info);
+  const std::wstring dll = known ? foreignText(info.dll) : L"";
+  const std::wstring importer = known ? ModuleFileNameAt(info.importSlot) : L"";
+  const std::wstring ofDll = L"the DLL '" + dll + L"', delay-loaded by module '" + importer + L"'";
+  if (fault.kind == FaultKind::DelayLoadModule)
+    return L"The entry needed " + ofDll + L", which could not be loaded (exception " + code(fault) +
+           L").";
+  const std::wstring function =
+      !known        ? L""
+      : info.byName ? L"'" + foreignText(info.name) + L"'"
+                    : L"with ordinal " + IntToStr(static_cast<std::int64_t>(info.ordinal));
+  return L"The entry needed the function " + function + L" of " + ofDll +
+         L", which does not export it (exception " + code(fault) + L").";
+}
+
+std::wstring externalMessage(const RecordedFault &fault) {
+  const std::wstring at = where(fault.codeAddress);
+  switch (fault.kind) {
+  case FaultKind::IllegalInstruction:
+    return L"Illegal instruction " + at;
+  case FaultKind::PrivilegedInstruction:
+    return L"Privileged instruction " + at;
+  case FaultKind::Breakpoint:
+    return L"Breakpoint (an int3 instruction) " + at;
+  case FaultKind::SingleStep:
+    return L"Single step (the trap flag was set) " + at;
+  case FaultKind::DatatypeMisalignment:
+    return L"Datatype misalignment " + at;
+  case FaultKind::ArrayBoundsExceeded:
+    return L"Array bounds exceeded " + at;
+  case FaultKind::InPageError:
+    return L"In-page error " + at + touched(fault);
+  case FaultKind::GuardPage:
+    return L"Guard page violation " + at + touched(fault);
+  case FaultKind::MsvcCppException: {
+    const void *image = msvcThrowingImage(fault);
+    const std::wstring module = ModuleFileNameAt(image != nullptr ? image : fault.codeAddress);
+    return L"A C++ exception (Visual C++, code " + code(fault) + L") thrown in module '" + module +
+           L"' escaped the entry";
+  }
+  case FaultKind::GccCppException:
+    return L"A C++ exception (GCC, code " + code(fault) + L") raised " + at + L" escaped the entry";
+  case FaultKind::DelphiException: {
+    // The first parameter is where the raise statement lies.
+    const void *raisedAt = reinterpret_cast<const void *>(parameter(fault, 0));
+    return L"A Delphi exception (code " + code(fault) + L") raised " +
+           where(raisedAt != nullptr ? raisedAt : fault.codeAddress) + L" escaped the entry";
+  }
+  case FaultKind::DelayLoadModule:
+  case FaultKind::DelayLoadFunction:
+    return delayLoadMessage(fault);
+  default:
+    return L"Exception " + code(fault) + L" " + at + L" escaped the entry";
+  }
+}
+
 } // namespace
 
 std::wstring ModuleFileNameAt(const void *address) {
@@ -51,20 +175,21 @@ void RaiseFault(const RecordedFault &fault) {
   switch (fault.kind) {
   case FaultKind::AccessViolation:
     throw EAccessViolation(fault.codeAddress, ModuleFileNameAt(fault.codeAddress),
-                           accessOf(fault.accessType), fault.dataAddress);
+                           accessOf(parameter(fault, 0)),
+                           reinterpret_cast<const void *>(parameter(fault, 1)));
   case FaultKind::Overflow:
     throw EOverflow();
   case FaultKind::ZeroDivide:
     throw EZeroDivide();
+  case FaultKind::InvalidOp:
+    throw EInvalidOp();
   case FaultKind::IntegerDivideByZero:
     throw EDivByZero();
   case FaultKind::IntegerOverflow:
     throw EIntOverflow();
   case FaultKind::StackOverflow:
     throw EStackOverflow();
-  case FaultKind::InvalidOp:
-  case FaultKind::NotOurs:
-    break;
+  default:
+    throw EExternalException(fault.code, externalMessage(fault));
   }
-  throw EInvalidOp();
 }

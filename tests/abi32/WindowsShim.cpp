@@ -26,3 +26,7 @@ FARPROC GetProcAddress(HMODULE module, const char *name) {
 int FreeLibrary(HMODULE module) {
   return dlclose(module) == 0;
 }
+
+DWORD GetLastError() {
+  return 0;
+}

@@ -84,3 +84,61 @@ INSTANTIATE_TEST_SUITE_P(, LibraryThatFailsToStart,
                          });
 
 } // namespace
+
+namespace {
+
+// sound_handlers: every entry meets an exception and handles it itself.
+TEST_F(BrokenLibrary, ALibraryThatHandlesItsOwnExceptionsShowsItsResultsAndNoErrorBox) {
+  ScopedRotorFixture library(L"sound_handlers");
+  ExpectMessageBox(ClickForBox(form->btnVersion),
+                   L"Version: handles its own exceptions and numChar = 7");
+  EnterOperands(L"2", L"3");
+  ClickQuietly(form->btnMultiplyDoubles);
+  EXPECT_EQ(form->ebResult->Text(), L"6");
+  ClickQuietly(form->btnAddDouble);
+  EXPECT_EQ(form->ebResult->Text(), L"5");
+  ClickQuietly(form->btnGetAzimuth);
+  EXPECT_EQ(form->lblGetAzimuth->Caption(), L"-1");
+  ClickQuietly(form->btnReturnTwoStrings);
+  EXPECT_EQ(form->lblString1->Caption(), L"String1: continued");
+  EXPECT_EQ(form->lblString2->Caption(), L"String2: by its own handler");
+  ClickQuietly(form->ledA);
+  ClickQuietly(form->ledB);
+  ClickQuietly(form->btnAND);
+  EXPECT_TRUE(form->ledResult->Checked());
+}
+
+// broken_exceptions: getAzimuth leaves an exception unhandled, or returns
+// with the direction flag set.
+TEST_F(BrokenLibrary, AnUnhandledExceptionOrAStateBreachIsNamedAndTheNextClickWorks) {
+  ScopedRotorFixture library(L"broken_exceptions");
+  HMODULE module = LoadLibraryW(L"rotor.dll");
+  ASSERT_NE(module, nullptr);
+  const auto setException = reinterpret_cast<void (*)(std::int32_t)>(
+      reinterpret_cast<void *>(GetProcAddress(module, "SetException")));
+  const auto setStateBreak = reinterpret_cast<void (*)(std::int32_t)>(
+      reinterpret_cast<void *>(GetProcAddress(module, "SetStateBreak")));
+  setException(1);
+  ExpectErrorBoxMatching(ClickForBox(form->btnGetAzimuth),
+                         L"Illegal instruction at address [0-9A-F]+ in module 'rotor\\.dll'\\.");
+  setException(9);
+  ExpectErrorBox(ClickForBox(form->btnGetAzimuth),
+                 L"A C++ exception (Visual C++, code E06D7363) thrown in module 'rotor.dll' "
+                 L"escaped the entry.");
+  setException(0);
+  setStateBreak(1);
+  ExpectErrorBox(ClickForBox(form->btnGetAzimuth),
+                 L"\"getAzimuth\" in rotor.dll returned with the direction flag set (clear it "
+                 L"(cld) before returning; the calling convention expects it clear, and string "
+                 L"instructions run backwards while it is set).");
+  EXPECT_EQ(form->lblGetAzimuth->Caption(), L"lblGetAzimuth");
+  setStateBreak(0);
+  ClickQuietly(form->btnGetAzimuth);
+  EXPECT_EQ(form->lblGetAzimuth->Caption(), L"90");
+  EnterOperands(L"100000000000000.4999", L"0");
+  ClickQuietly(form->btnAddDouble);
+  EXPECT_EQ(form->ebResult->Text(), L"100000000000001");
+  FreeLibrary(module);
+}
+
+} // namespace

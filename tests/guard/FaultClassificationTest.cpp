@@ -34,10 +34,11 @@ const ClassifyCase classifyCases[] = {
     {"X87StackFault", EXCEPTION_FLT_STACK_CHECK, I, FaultKind::InvalidOp},
     // A named code wins over whatever else the saved state shows.
     {"NamedOverflowWithOtherFlags", EXCEPTION_FLT_OVERFLOW, I | Z, FaultKind::Overflow},
-    // Traps the call never arms: the foreign code armed them, not ours.
-    {"NamedUnderflow", EXCEPTION_FLT_UNDERFLOW, U, FaultKind::NotOurs},
-    {"NamedInexact", EXCEPTION_FLT_INEXACT_RESULT, P, FaultKind::NotOurs},
-    {"NamedDenormal", EXCEPTION_FLT_DENORMAL_OPERAND, D, FaultKind::NotOurs},
+    // Traps the call never arms: the foreign code armed them, and its code
+    // names them.
+    {"NamedUnderflow", EXCEPTION_FLT_UNDERFLOW, U, FaultKind::Other},
+    {"NamedInexact", EXCEPTION_FLT_INEXACT_RESULT, P, FaultKind::Other},
+    {"NamedDenormal", EXCEPTION_FLT_DENORMAL_OPERAND, D, FaultKind::Other},
     {"MultipleTrapsOverflow", STATUS_FLOAT_MULTIPLE_TRAPS, O | P, FaultKind::Overflow},
     {"MultipleTrapsZeroDivide", STATUS_FLOAT_MULTIPLE_TRAPS, Z, FaultKind::ZeroDivide},
     {"MultipleTrapsInvalid", STATUS_FLOAT_MULTIPLE_TRAPS, I, FaultKind::InvalidOp},
@@ -45,7 +46,7 @@ const ClassifyCase classifyCases[] = {
      FaultKind::InvalidOp},
     {"MultipleTrapsZeroDivideBeforeOverflow", STATUS_FLOAT_MULTIPLE_TRAPS, Z | O,
      FaultKind::ZeroDivide},
-    {"MultipleTrapsOnlyQuietOnes", STATUS_FLOAT_MULTIPLE_TRAPS, U | P | D, FaultKind::NotOurs},
+    {"MultipleTrapsOnlyQuietOnes", STATUS_FLOAT_MULTIPLE_TRAPS, U | P | D, FaultKind::Other},
     {"MultipleTrapsNothingSaved", STATUS_FLOAT_MULTIPLE_TRAPS, 0, FaultKind::InvalidOp},
     {"MultipleFaultsZeroDivide", STATUS_FLOAT_MULTIPLE_FAULTS, Z, FaultKind::ZeroDivide},
     {"MultipleFaultsInvalidWithDenormal", STATUS_FLOAT_MULTIPLE_FAULTS, I | D,
@@ -53,13 +54,22 @@ const ClassifyCase classifyCases[] = {
     {"IntegerDivideByZero", EXCEPTION_INT_DIVIDE_BY_ZERO, 0, FaultKind::IntegerDivideByZero},
     {"IntegerOverflow", EXCEPTION_INT_OVERFLOW, 0, FaultKind::IntegerOverflow},
     {"StackOverflow", EXCEPTION_STACK_OVERFLOW, 0, FaultKind::StackOverflow},
-    // Exceptions that other code raises and handles on purpose.
-    {"MsvcCppException", 0xE06D7363, 0, FaultKind::NotOurs},
-    {"GccCppException", 0x20474343, 0, FaultKind::NotOurs},
-    {"Breakpoint", EXCEPTION_BREAKPOINT, 0, FaultKind::NotOurs},
-    {"GuardPage", EXCEPTION_GUARD_PAGE, 0, FaultKind::NotOurs},
-    {"DebugOutput", 0x40010006, 0, FaultKind::NotOurs},
-    {"IllegalInstruction", EXCEPTION_ILLEGAL_INSTRUCTION, 0, FaultKind::NotOurs},
+    // Exceptions the foreign code left unhandled, each named for its error.
+    {"MsvcCppException", 0xE06D7363, 0, FaultKind::MsvcCppException},
+    {"GccCppException", 0x20474343, 0, FaultKind::GccCppException},
+    {"DelphiException", 0x0EEDFADE, 0, FaultKind::DelphiException},
+    {"DelayLoadModule", 0xC06D007E, 0, FaultKind::DelayLoadModule},
+    {"DelayLoadFunction", 0xC06D007F, 0, FaultKind::DelayLoadFunction},
+    {"Breakpoint", EXCEPTION_BREAKPOINT, 0, FaultKind::Breakpoint},
+    {"SingleStep", EXCEPTION_SINGLE_STEP, 0, FaultKind::SingleStep},
+    {"GuardPage", EXCEPTION_GUARD_PAGE, 0, FaultKind::GuardPage},
+    {"InPageError", EXCEPTION_IN_PAGE_ERROR, 0, FaultKind::InPageError},
+    {"Misalignment", EXCEPTION_DATATYPE_MISALIGNMENT, 0, FaultKind::DatatypeMisalignment},
+    {"ArrayBounds", EXCEPTION_ARRAY_BOUNDS_EXCEEDED, 0, FaultKind::ArrayBoundsExceeded},
+    {"IllegalInstruction", EXCEPTION_ILLEGAL_INSTRUCTION, 0, FaultKind::IllegalInstruction},
+    {"PrivilegedInstruction", EXCEPTION_PRIV_INSTRUCTION, 0, FaultKind::PrivilegedInstruction},
+    {"DebugOutput", 0x40010006, 0, FaultKind::Other},
+    {"OwnCode", 0xE0001234, 0, FaultKind::Other},
 };
 
 class ClassifyFaultTest : public testing::TestWithParam<ClassifyCase> {};

@@ -39,7 +39,7 @@ void WriteX87Control(std::uint16_t value) {
   asm volatile("fldcw %0" : : "m"(value) : "memory");
 }
 
-std::wstring HexAddress(const void *address) {
+std::wstring AddressText(const void *address) {
   std::wostringstream text;
   text << std::hex << std::uppercase << std::setfill(L'0') << std::setw(2 * sizeof(void *))
        << reinterpret_cast<std::uintptr_t>(address);

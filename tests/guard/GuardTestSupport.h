@@ -38,7 +38,7 @@ std::uint16_t ReadX87Control();
 void WriteX87Control(std::uint16_t value);
 
 // An address as the error messages write it: upper-case hex, all digits.
-std::wstring HexAddress(const void *address);
+std::wstring AddressText(const void *address);
 
 // Runs body guarded and returns the error it raised; fails the test (and
 // returns "") when it raised none or one of another type.

@@ -97,8 +97,8 @@ TEST_P(AccessViolationTest, RaisesTheViolationEveryTimeAndTheLibraryGoesOn) {
       EXPECT_EQ(code, data);
     else
       EXPECT_TRUE(library.holds(code)) << "code address outside the library";
-    EXPECT_EQ(message, L"Access violation at address " + HexAddress(code) + L" in module '" +
-                           c.module + L"'. " + c.access + L" of address " + HexAddress(data));
+    EXPECT_EQ(message, L"Access violation at address " + AddressText(code) + L" in module '" +
+                           c.module + L"'. " + c.access + L" of address " + AddressText(data));
   }
   expectNormalCallWorks(library);
 }

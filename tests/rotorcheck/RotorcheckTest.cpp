@@ -111,6 +111,19 @@ const FixtureCase FixtureCases[] = {
       // the entries after the broken one still run
       "\"shows\":{\"lblGetAzimuth\":\"90\"}", "\"shows\":{\"ledResult\":\"on\"}"},
      {"lblString1"}},
+    // What the library handles itself stays its own: normal results.
+    {L"sound_handlers",
+     0,
+     {"\"shows\":{\"lblGetAzimuth\":\"-1\"}",
+      "\"shows\":{\"message box\":\"Version: handles its own exceptions and numChar = 7\"}",
+      "\"shows\":{\"ledResult\":\"on\"}"},
+     {"\"fault\""}},
+    {L"startup_control",
+     0,
+     {"its start-up (DllMain or its run-time's initialisation) changed the x87 control word "
+      "from ",
+      "and MXCSR's control bits from ", "\"shows\":{\"ebResult\":\"580.245\"}"},
+     {"\"fault\""}},
 #if defined(__i386__)
     {L"broken_cdecl",
      1,
@@ -149,6 +162,33 @@ TEST(Rotorcheck, TellsWhatEachFixtureLibraryExports) {
       EXPECT_TRUE(contains(run.output, part)) << "lacks: " << part << "\n" << run.output;
     for (const std::string &part : c.neverSays)
       EXPECT_FALSE(contains(run.output, part)) << "has: " << part << "\n" << run.output;
+  }
+}
+
+// broken_exceptions takes the exception getAzimuth raises from the
+// environment the tool inherits.
+TEST(Rotorcheck, NamesAnExceptionTheLibraryLeftUnhandledAndGoesOn) {
+  struct KindCase {
+    const wchar_t *kind;
+    std::string fault;
+  };
+  const KindCase cases[] = {
+      {L"1", "\"fault\":\"Illegal instruction at address "},
+      {L"3", "\"fault\":\"Breakpoint (an int3 instruction) at address "},
+      {L"9", "\"fault\":\"A C++ exception (Visual C++, code E06D7363) thrown in module "
+             "'rotor.dll' escaped the entry\""},
+      {L"14", "\"fault\":\"Exception E1234567 at address "},
+  };
+  for (const KindCase &c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.kind)));
+    SetEnvironmentVariableW(L"BROKEN_EXCEPTIONS_KIND", c.kind);
+    const RotorcheckRun run =
+        RunRotorcheck({L"--json", fixtureLibrary(L"broken_exceptions").wstring()});
+    SetEnvironmentVariableW(L"BROKEN_EXCEPTIONS_KIND", nullptr);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_TRUE(contains(run.output, c.fault)) << run.output;
+    // the entries after it still run
+    EXPECT_TRUE(contains(run.output, "\"shows\":{\"ledResult\":\"on\"}")) << run.output;
   }
 }
 

@@ -3,6 +3,7 @@
 #include "TessarinLibrary.h"
 #include "WinText.h"
 #include "conversions/Conversions.h"
+#include "guard/ForeignLoad.h"
 #include "guard/GuardErrors.h"
 
 const char *const SampleArguments =
@@ -52,6 +53,25 @@ std::string loadHint(DWORD error) {
 
 std::string text(const std::wstring &wide) {
   return ToUtf8(wide);
+}
+
+std::string hex(std::uint32_t value) {
+  return text(IntToHex(value, 4));
+}
+
+std::string startupChangeText(const ControlChange &change) {
+  std::string changed;
+  if ((change.before.x87Control & X87ControlBits) != (change.after.x87Control & X87ControlBits))
+    changed = "the x87 control word from " + hex(change.before.x87Control & X87ControlBits) +
+              " to " + hex(change.after.x87Control & X87ControlBits);
+  if ((change.before.mxcsr & MxcsrControlBits) != (change.after.mxcsr & MxcsrControlBits))
+    changed += (changed.empty() ? "" : " and ") + std::string("MXCSR's control bits from ") +
+               hex(change.before.mxcsr & MxcsrControlBits) + " to " +
+               hex(change.after.mxcsr & MxcsrControlBits);
+  return "its start-up (DllMain or its run-time's initialisation) changed " + changed +
+         "; TessarinTest puts its own back after every load, but a host that does not then "
+         "computes differently: restore the caller's floating-point control before DllMain "
+         "returns";
 }
 
 using Shown = std::vector<ShownValue>;
@@ -116,9 +136,12 @@ LoadedLibrary LoadForCalls(const std::wstring &path) {
   const std::wstring folder = path.substr(0, path.find_last_of(L"\\/"));
   SetDllDirectoryW(folder.c_str());
   LoadedLibrary library;
-  library.module = LoadLibraryW(path.c_str());
+  const ForeignLoad load = LoadForeignLibrary(path.c_str());
+  library.module = load.module;
+  if (load.startupChange)
+    library.startupChange = startupChangeText(*load.startupChange);
   if (library.module == nullptr) {
-    const DWORD error = GetLastError();
+    const DWORD error = load.error;
     library.error = "Windows could not load it: error " + std::to_string(error) + " (" +
                     systemMessage(error) + ")" + loadHint(error);
   }

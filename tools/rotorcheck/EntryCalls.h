@@ -15,6 +15,9 @@ extern const char *const SampleArguments;
 struct LoadedLibrary {
   HMODULE module = nullptr; // stays loaded: the wrappers find it by name
   std::string error;        // why it could not be loaded, when module is null
+  // What its start-up changed of the floating-point control, in words; the
+  // program puts its own back after the load. Empty when nothing changed.
+  std::string startupChange;
 };
 
 // Loads the file by its full path, with its folder in the DLL search, so that

@@ -137,6 +137,8 @@ void callEntries(const CheckOptions &options, const std::wstring &path, CheckRep
     report.callsNote = "not made: " + library.error;
     return;
   }
+  if (!library.startupChange.empty())
+    report.notes.push_back(library.startupChange);
   report.calls = CallsState::Made;
   report.callsNote = SampleArguments;
   for (EntryRow &row : report.rows) {

@@ -8,6 +8,7 @@
 #define WINAPI __attribute__((stdcall))
 
 using HMODULE = struct ShimModule *;
+using DWORD = unsigned long;
 using FARPROC = std::intptr_t(WINAPI *)();
 
 // Loads the test's chosen shared object when asked for "rotor.dll"; null for
@@ -15,3 +16,5 @@ using FARPROC = std::intptr_t(WINAPI *)();
 HMODULE LoadLibraryW(const wchar_t *fileName);
 FARPROC GetProcAddress(HMODULE module, const char *name);
 int FreeLibrary(HMODULE module);
+// The error of the last failed load: always 0 here, no system error codes.
+DWORD GetLastError();
