@@ -120,7 +120,7 @@ TEST_F(BrokenLibrary, AnUnhandledExceptionOrAStateBreachIsNamedAndTheNextClickWo
       reinterpret_cast<void *>(GetProcAddress(module, "SetStateBreak")));
   setException(1);
   ExpectErrorBoxMatching(ClickForBox(form->btnGetAzimuth),
-                         L"Illegal instruction at address [0-9A-F]+ in module 'rotor\\.dll'\\.");
+                         L"Illegal instruction at address [0-9A-F]+ in module 'rotor\\.dll'");
   setException(9);
   ExpectErrorBox(ClickForBox(form->btnGetAzimuth),
                  L"A C++ exception (Visual C++, code E06D7363) thrown in module 'rotor.dll' "

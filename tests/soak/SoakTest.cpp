@@ -135,6 +135,17 @@ void ExpectAzimuth(TForm6 &form, const SoakState &, int) {
   EXPECT_EQ(form.lblGetAzimuth->Caption(), L"271");
 }
 
+void ExpectAzimuthOfOwnHandler(TForm6 &form, const SoakState &, int) {
+  EXPECT_EQ(form.lblGetAzimuth->Caption(), L"-1");
+}
+
+// broken_exceptions reads the exception its getAzimuth raises when it loads,
+// which is at the first click.
+void RaiseOwnCodeAndClearAzimuth(TForm6 &form, SoakState &state) {
+  SetEnvironmentVariableW(L"BROKEN_EXCEPTIONS_KIND", L"14");
+  ClearAzimuth(form, state);
+}
+
 void ExpectAzimuthUntouched(TForm6 &form, const SoakState &, int) {
   EXPECT_EQ(form.lblGetAzimuth->Caption(), L"");
 }
@@ -152,6 +163,7 @@ constexpr wchar_t FaultText[] = L"Access violation at address ";
 constexpr wchar_t OverrunText[] =
     L"\"ReturnTwoStrings\" in rotor.dll wrote past the end of the 256-byte text buffer Str2";
 constexpr wchar_t ChangedRegisterText[] = L"\"getAzimuth\" in rotor.dll changed the register ";
+constexpr wchar_t OwnCodeText[] = L"Exception E1234567 at address ";
 
 const SoakCase Cases[] = {
     {"Version", L"rc_exact", L"btnVersion", 250, 10000, 125, Boxes::Answered, VersionText, nullptr,
@@ -189,6 +201,11 @@ const SoakCase Cases[] = {
      OverrunText, nullptr, RestoreStrings, ExpectStringsUntouched},
     {"ChangedRegister", L"broken_convention", L"btnGetAzimuth", 250, 10000, 125, Boxes::Answered,
      ChangedRegisterText, nullptr, ClearAzimuth, ExpectAzimuthUntouched},
+    // The library handles its own access violation at every click.
+    {"SelfHandledFault", L"sound_handlers", L"btnGetAzimuth", 250, 10000, 125, Boxes::None, nullptr,
+     nullptr, ClearAzimuth, ExpectAzimuthOfOwnHandler},
+    {"UnnamedException", L"broken_exceptions", L"btnGetAzimuth", 250, 10000, 125, Boxes::Answered,
+     OwnCodeText, nullptr, RaiseOwnCodeAndClearAzimuth, ExpectAzimuthUntouched},
 };
 
 // Failure messages name the case.
