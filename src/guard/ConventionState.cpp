@@ -2,7 +2,6 @@
 // architectures: the direction flag, the x87 register stack and control word,
 // and MXCSR's control bits.
 #include "ConventionThunk.h"
-#include "FloatingPointState.h"
 
 #include <cstring>
 
@@ -26,8 +25,8 @@ void FindStateBreaches(const ThunkRecord &record, ConventionFindings &findings) 
   for (unsigned reg = 0; reg < 8; ++reg)
     if (((tags >> (2 * reg)) & 3) != emptyTag)
       ++findings.x87Values;
-  findings.x87ControlBefore = record.x87ControlBefore & X87ControlBits;
-  findings.x87ControlAfter = environmentWord(record, 0) & X87ControlBits;
-  findings.mxcsrBefore = record.mxcsrBefore & MxcsrControlBits;
-  findings.mxcsrAfter = record.mxcsrAfter & MxcsrControlBits;
+  findings.x87ControlBefore = record.x87ControlBefore;
+  findings.x87ControlAfter = environmentWord(record, 0);
+  findings.mxcsrBefore = record.mxcsrBefore;
+  findings.mxcsrAfter = record.mxcsrAfter;
 }

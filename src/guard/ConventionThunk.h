@@ -8,6 +8,8 @@
 // caller's registers back, clears the direction flag and empties the x87
 // stack before it returns, so that an entry that broke the convention is
 // named instead of corrupting its caller.
+#include "FloatingPointState.h"
+
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -78,10 +80,13 @@ struct ConventionFindings {
   int x87Values = 0;
   int x87ValuesExpected = 0;
   bool x87ResultMissing = false;
+  // As they were, whole; only their control bits count.
   std::uint16_t x87ControlBefore = 0, x87ControlAfter = 0;
   std::uint32_t mxcsrBefore = 0, mxcsrAfter = 0;
-  bool x87ControlChanged() const { return x87ControlBefore != x87ControlAfter; }
-  bool mxcsrChanged() const { return mxcsrBefore != mxcsrAfter; }
+  bool x87ControlChanged() const {
+    return ((x87ControlBefore ^ x87ControlAfter) & X87ControlBits) != 0;
+  }
+  bool mxcsrChanged() const { return ((mxcsrBefore ^ mxcsrAfter) & MxcsrControlBits) != 0; }
 };
 
 // The state after the call that both architectures check alike.

@@ -63,6 +63,11 @@ LONG CALLBACK onException(EXCEPTION_POINTERS *pointers) {
     jumpBack(*frame); // with the fault recorded before the look
   }
   record(frame->fault, *pointers->ExceptionRecord, *pointers->ContextRecord);
+  // A stack overflow leaves only the last page of the stack to run on: too
+  // little to walk thousands of frames, and for the system's own dispatch to
+  // do the same after. It is taken here, at once.
+  if (frame->fault.kind == FaultKind::StackOverflow)
+    jumpBack(*frame);
   probing = true;
   const bool reachable = FrameReachable(*frame, *pointers->ContextRecord);
   probing = false;

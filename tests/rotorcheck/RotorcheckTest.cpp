@@ -120,9 +120,9 @@ const FixtureCase FixtureCases[] = {
      {"\"fault\""}},
     {L"startup_control",
      0,
-     {"its start-up (DllMain or its run-time's initialisation) changed the x87 control word "
-      "from ",
-      "and MXCSR's control bits from ", "\"shows\":{\"ebResult\":\"580.245\"}"},
+     {"the library's start-up (DllMain or its run-time's initialisation) changed the x87 "
+      "control word from ",
+      "and MXCSR from ", "\"shows\":{\"ebResult\":\"580.245\"}"},
      {"\"fault\""}},
 #if defined(__i386__)
     {L"broken_cdecl",
