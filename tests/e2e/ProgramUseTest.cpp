@@ -218,7 +218,11 @@ TEST(ProgramUse, ABrokenLibraryIsNamedAndTheProgramGoesOn) {
        L"\"ReturnTwoStrings\" in rotor.dll wrote past the end of the 256-byte text buffer Str2 (it "
        L"may write at most 256 bytes there, its ending zero included)."},
       {"broken-convention", L"broken_convention", &ProgramWindow::btnGetAzimuth, changedRegister},
+      // getAzimuth executes an illegal instruction (chosen by the variable below).
+      {"broken-exceptions", L"broken_exceptions", &ProgramWindow::btnGetAzimuth,
+       L"Illegal instruction at address "},
   };
+  SetEnvironmentVariableW(L"BROKEN_EXCEPTIONS_KIND", L"1");
   for (const Case &c : cases) {
     SCOPED_TRACE(c.folder);
     StartedProgram started(c.folder, c.fixture);
@@ -239,6 +243,22 @@ TEST(ProgramUse, ABrokenLibraryIsNamedAndTheProgramGoesOn) {
     expectTextSoon(window.ebResult, L"5");
     closeAndExpectExitCodeZero(program, form);
   }
+  SetEnvironmentVariableW(L"BROKEN_EXCEPTIONS_KIND", nullptr);
+}
+
+// A library that handles its own exceptions shows its own results: getAzimuth
+// reads address 0 inside its own handler and answers -1.
+TEST(ProgramUse, ALibraryThatHandlesItsOwnExceptionsShowsItsResults) {
+  StartedProgram started("sound-handlers", L"sound_handlers");
+  ASSERT_TRUE(started.Shown());
+  const ProgramWindow &window = *started.window;
+  PostMessageW(window.btnGetAzimuth, BM_CLICK, 0, 0);
+  expectTextSoon(window.lblGetAzimuth, L"-1");
+  SetTextOf(window.ebA, L"2");
+  SetTextOf(window.ebB, L"3");
+  PostMessageW(window.btnMultiplyDoubles, BM_CLICK, 0, 0);
+  expectTextSoon(window.ebResult, L"6");
+  closeAndExpectExitCodeZero(started.program, started.form);
 }
 
 } // namespace
