@@ -23,10 +23,10 @@ extern "C" void ThunkCall(ThunkRecord *record);
 // The record comes in RCX and is kept at 32(%rsp), above the entry's 32 bytes
 // of home space. The unwind data says only that the frame is 40 bytes: the
 // thunk changes no preserved register before the call. After it, the thunk
-// keeps the flags (then clears the direction flag), the x87 environment
-// (stored and loaded back, since storing masks its exceptions) and MXCSR, and
-// empties the x87 register stack, which no x64 entry may leave anything on;
-// the caller puts its control words back.
+// keeps the flags (then clears the direction flag), the x87 environment and
+// MXCSR, and empties the x87 register stack, which no x64 entry may leave
+// anything on; the caller puts its control words back. (Storing the
+// environment masks the x87's exceptions; nothing on x64 waits for one.)
 asm(R"(
   .text
   .globl ThunkCall
@@ -73,7 +73,6 @@ ThunkCall:
   movq %r10, 536(%rcx)
   cld
   fnstenv 504(%rcx)
-  fldenv 504(%rcx)
   stmxcsr 532(%rcx)
   fninit
   movq %rbx, 104(%rcx)

@@ -6,8 +6,9 @@ ForeignLoad LoadForeignLibrary(const wchar_t *name) {
   load.module = LoadLibraryW(name);
   load.error = load.module == nullptr ? GetLastError() : 0;
   const FloatingPointControl after = CurrentFloatingPointControl();
-  if (!SameControl(before, after))
+  if (!SameControl(before, after)) {
     load.startupChange = ControlChange{before, after};
-  RestoreFloatingPointControl(before);
+    RestoreFloatingPointControl(before);
+  }
   return load;
 }
