@@ -8,25 +8,14 @@
 
 namespace {
 
-// Handing an object to another process takes COM on this thread. The
-// program starts it only when a client first asks, so a window nobody reads
-// this way costs nothing; it ends with the thread.
-class ComApartment {
-public:
-  ComApartment() : joined_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-  ComApartment(const ComApartment &) = delete;
-  ComApartment &operator=(const ComApartment &) = delete;
-  ~ComApartment() {
-    if (SUCCEEDED(joined_)) // not when the thread was already in another apartment
-      CoUninitialize();
-  }
-
-private:
-  HRESULT joined_;
-};
-
+// Handing an object to another process takes COM on this thread. It is
+// joined only when a client first asks, so a window nobody reads this way
+// costs nothing, and kept for the thread's life: leaving it from a
+// thread-local destructor would run at process detach, under the loader
+// lock, and the apartment ends with the thread anyway.
 void JoinComApartment() {
-  thread_local ComApartment apartment;
+  thread_local const HRESULT joined = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  (void)joined; // S_FALSE or RPC_E_CHANGED_MODE: already in one, which serves as well
 }
 
 } // namespace

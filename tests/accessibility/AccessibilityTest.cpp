@@ -68,12 +68,9 @@ TEST_F(Accessibility, EveryPaintedControlSaysWhatItShowsAtStart) {
     HWND window = nullptr;
     EXPECT_EQ(WindowFromAccessibleObject(object.get(), &window), S_OK);
     EXPECT_EQ(window, c.control->Handle());
-    RECT shown{};
-    GetClientRect(c.control->Handle(), &shown);
-    MapWindowPoints(c.control->Handle(), HWND_DESKTOP, reinterpret_cast<POINT *>(&shown), 2);
-    long left = 0, top = 0, width = 0, height = 0;
-    EXPECT_EQ(object->accLocation(&left, &top, &width, &height, ChildId(CHILDID_SELF)), S_OK);
-    EXPECT_EQ((RECT{left, top, left + width, top + height}), shown);
+    RECT client{};
+    GetClientRect(c.control->Handle(), &client);
+    EXPECT_EQ(LocationOf(*object), PlaceOf(c.control->Handle(), client));
     IDispatch *parent = nullptr;
     EXPECT_EQ(object->get_accParent(&parent), S_OK);
     EXPECT_NE(parent, nullptr);
@@ -169,17 +166,13 @@ TEST_F(Accessibility, SpinArrowsStepAndTheValueIsTheCommittedText) {
     EXPECT_EQ(Hear(*spin, arrow.child),
               (Heard{ROLE_SYSTEM_PUSHBUTTON, arrow.name, 0, std::nullopt, L"Press"}));
     // The element a pointer on the arrow finds, and where the arrow is.
-    RECT place = form->nsInt1->ArrowRect(arrow.arrow);
-    MapWindowPoints(form->nsInt1->Handle(), HWND_DESKTOP, reinterpret_cast<POINT *>(&place), 2);
+    const ScreenPlace place = PlaceOf(form->nsInt1->Handle(), form->nsInt1->ArrowRect(arrow.arrow));
     VARIANT hit{};
-    EXPECT_EQ(
-        spin->accHitTest((place.left + place.right) / 2, (place.top + place.bottom) / 2, &hit),
-        S_OK);
+    EXPECT_EQ(spin->accHitTest(place.left + place.width / 2, place.top + place.height / 2, &hit),
+              S_OK);
     EXPECT_EQ(hit.vt, VT_I4);
     EXPECT_EQ(hit.lVal, arrow.child);
-    long left = 0, top = 0, width = 0, height = 0;
-    EXPECT_EQ(spin->accLocation(&left, &top, &width, &height, ChildId(arrow.child)), S_OK);
-    EXPECT_EQ((RECT{left, top, left + width, top + height}), place);
+    EXPECT_EQ(LocationOf(*spin, arrow.child), place);
   }
   IDispatch *beyond = nullptr;
   EXPECT_EQ(spin->get_accChild(ChildId(3), &beyond), E_INVALIDARG);

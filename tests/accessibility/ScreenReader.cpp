@@ -34,6 +34,25 @@ VARIANT ChildId(long child) {
   return id;
 }
 
+ScreenPlace PlaceOf(HWND window, RECT client) {
+  MapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<POINT *>(&client), 2);
+  return ScreenPlace{client.left, client.top, client.right - client.left,
+                     client.bottom - client.top};
+}
+
+ScreenPlace LocationOf(IAccessible &object, long child) {
+  ScreenPlace place;
+  if (FAILED(
+          object.accLocation(&place.left, &place.top, &place.width, &place.height, ChildId(child))))
+    return ScreenPlace{};
+  return place;
+}
+
+void PrintTo(const ScreenPlace &place, std::ostream *out) {
+  *out << "{" << place.left << ", " << place.top << ", " << place.width << " x " << place.height
+       << "}";
+}
+
 Heard Hear(IAccessible &object, long child) {
   const VARIANT id = ChildId(child);
   Heard heard;

@@ -36,6 +36,16 @@ AccessiblePtr AccessibleOf(HWND window);
 
 VARIANT ChildId(long child);
 
+// Where an element is on the screen, as accLocation gives it.
+struct ScreenPlace {
+  long left = 0, top = 0, width = 0, height = 0;
+  bool operator==(const ScreenPlace &) const = default;
+};
+// The place of a rectangle of window's client area.
+ScreenPlace PlaceOf(HWND window, RECT client);
+// accLocation's answer; all zero when it fails.
+ScreenPlace LocationOf(IAccessible &object, long child = CHILDID_SELF);
+
 // The state bits a sighted user could also tell from the window.
 constexpr long ShownStates = STATE_SYSTEM_CHECKED | STATE_SYSTEM_READONLY |
                              STATE_SYSTEM_UNAVAILABLE | STATE_SYSTEM_FOCUSABLE |
@@ -51,6 +61,7 @@ struct Heard {
   bool operator==(const Heard &) const = default;
 };
 void PrintTo(const Heard &heard, std::ostream *out);
+void PrintTo(const ScreenPlace &place, std::ostream *out);
 Heard Hear(IAccessible &object, long child = CHILDID_SELF);
 // The full state, focus included; -1 when the call fails.
 long StateOf(IAccessible &object, long child = CHILDID_SELF);
