@@ -2,8 +2,6 @@
 
 #include "AccessibleObject.h"
 
-#include <objbase.h>
-
 #include <utility>
 
 namespace {
@@ -13,8 +11,8 @@ namespace {
 // costs nothing, and kept for the thread's life: leaving it from a
 // thread-local destructor would run at process detach, under the loader
 // lock, and the apartment ends with the thread anyway.
-void JoinComApartment() {
-  thread_local const HRESULT joined = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+void JoinComApartment(const TOleEntries &ole) {
+  thread_local const HRESULT joined = ole.CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   (void)joined; // S_FALSE or RPC_E_CHANGED_MODE: already in one, which serves as well
 }
 
@@ -26,13 +24,16 @@ bool AsksForClientObject(LPARAM objectId) {
 }
 
 LRESULT TAccessibleLink::Answer(HWND window, WPARAM wParam, TAccessibleSource &source) {
-  JoinComApartment();
+  const TOleEntries *ole = OleEntries();
+  if (ole == nullptr)
+    return 0;
+  JoinComApartment(*ole);
   if (object_ == nullptr)
-    object_ = TAccessibleObject::Create(window, source);
+    object_ = TAccessibleObject::Create(window, source, *ole);
   if (object_ == nullptr)
     return 0;
   // A failure is answered as it is: the client then reports it.
-  return LresultFromObject(__uuidof(IAccessible), wParam, static_cast<IAccessible *>(object_));
+  return ole->LresultFromObject(__uuidof(IAccessible), wParam, static_cast<IAccessible *>(object_));
 }
 
 void TAccessibleLink::Disconnect() {
@@ -43,6 +44,6 @@ void TAccessibleLink::Disconnect() {
   // Releases what clients and answers not yet collected hold through COM;
   // a client in this apartment holding the object itself gets
   // RPC_E_DISCONNECTED from every call.
-  CoDisconnectObject(static_cast<IAccessible *>(object), 0);
+  OleEntries()->CoDisconnectObject(static_cast<IAccessible *>(object), 0);
   object->Release();
 }

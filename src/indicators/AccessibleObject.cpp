@@ -13,30 +13,32 @@ VARIANT Self() {
   return self;
 }
 
+// VariantInit's work, without loading oleaut32 for it.
+void ClearVariant(VARIANT *target) {
+  *target = VARIANT{}; // VT_EMPTY
+}
+
 void SetLong(VARIANT *target, long value) {
-  VariantInit(target);
+  ClearVariant(target);
   target->vt = VT_I4;
   target->lVal = value;
 }
 
-HRESULT AnswerBstr(const std::wstring &text, BSTR *target) {
-  *target = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-  return *target != nullptr ? S_OK : E_OUTOFMEMORY;
-}
-
 } // namespace
 
-TAccessibleObject *TAccessibleObject::Create(HWND window, TAccessibleSource &source) {
+TAccessibleObject *TAccessibleObject::Create(HWND window, TAccessibleSource &source,
+                                             const TOleEntries &ole) {
   IAccessible *standard = nullptr;
-  if (FAILED(CreateStdAccessibleObject(window, OBJID_CLIENT, __uuidof(IAccessible),
-                                       reinterpret_cast<void **>(&standard))) ||
+  if (FAILED(ole.CreateStdAccessibleObject(window, OBJID_CLIENT, __uuidof(IAccessible),
+                                           reinterpret_cast<void **>(&standard))) ||
       standard == nullptr)
     return nullptr;
-  return new TAccessibleObject(window, source, standard);
+  return new TAccessibleObject(window, source, ole, standard);
 }
 
-TAccessibleObject::TAccessibleObject(HWND window, TAccessibleSource &source, IAccessible *standard)
-    : window_(window), source_(&source), standard_(standard) {}
+TAccessibleObject::TAccessibleObject(HWND window, TAccessibleSource &source, const TOleEntries &ole,
+                                     IAccessible *standard)
+    : window_(window), ole_(ole), source_(&source), standard_(standard) {}
 
 void TAccessibleObject::Disconnect() {
   source_ = nullptr;
@@ -91,6 +93,11 @@ STDMETHODIMP TAccessibleObject::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS *,
   return E_NOTIMPL;
 }
 
+HRESULT TAccessibleObject::AnswerBstr(const std::wstring &text, BSTR *target) const {
+  *target = ole_.SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+  return *target != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
 HRESULT TAccessibleObject::CheckChild(const VARIANT &child) const {
   if (source_ == nullptr)
     return RPC_E_DISCONNECTED;
@@ -118,6 +125,18 @@ TAccessibleObject::AnswerText(const VARIANT &child, BSTR *text,
     return valid;
   const std::optional<std::wstring> &answer = facts.*field;
   return answer ? AnswerBstr(*answer, text) : S_FALSE;
+}
+
+HRESULT TAccessibleObject::AnswerNumber(const VARIANT &child, VARIANT *number,
+                                        long TAccessibleFacts::*field) const {
+  if (number == nullptr)
+    return E_POINTER;
+  ClearVariant(number);
+  TAccessibleFacts facts;
+  if (const HRESULT valid = FactsOf(child, facts); FAILED(valid))
+    return valid;
+  SetLong(number, facts.*field);
+  return S_OK;
 }
 
 STDMETHODIMP TAccessibleObject::get_accParent(IDispatch **parent) {
@@ -170,25 +189,11 @@ STDMETHODIMP TAccessibleObject::get_accDescription(VARIANT child, BSTR *descript
 }
 
 STDMETHODIMP TAccessibleObject::get_accRole(VARIANT child, VARIANT *role) {
-  if (role == nullptr)
-    return E_POINTER;
-  VariantInit(role);
-  TAccessibleFacts facts;
-  if (const HRESULT valid = FactsOf(child, facts); FAILED(valid))
-    return valid;
-  SetLong(role, facts.role);
-  return S_OK;
+  return AnswerNumber(child, role, &TAccessibleFacts::role);
 }
 
 STDMETHODIMP TAccessibleObject::get_accState(VARIANT child, VARIANT *state) {
-  if (state == nullptr)
-    return E_POINTER;
-  VariantInit(state);
-  TAccessibleFacts facts;
-  if (const HRESULT valid = FactsOf(child, facts); FAILED(valid))
-    return valid;
-  SetLong(state, facts.state);
-  return S_OK;
+  return AnswerNumber(child, state, &TAccessibleFacts::state);
 }
 
 STDMETHODIMP TAccessibleObject::get_accHelp(VARIANT child, BSTR *help) {
@@ -216,7 +221,7 @@ STDMETHODIMP TAccessibleObject::get_accKeyboardShortcut(VARIANT child, BSTR *sho
 STDMETHODIMP TAccessibleObject::get_accFocus(VARIANT *focus) {
   if (focus == nullptr)
     return E_POINTER;
-  VariantInit(focus);
+  ClearVariant(focus);
   TAccessibleFacts facts;
   if (const HRESULT valid = FactsOf(Self(), facts); FAILED(valid))
     return valid;
@@ -229,7 +234,7 @@ STDMETHODIMP TAccessibleObject::get_accFocus(VARIANT *focus) {
 STDMETHODIMP TAccessibleObject::get_accSelection(VARIANT *selection) {
   if (selection == nullptr)
     return E_POINTER;
-  VariantInit(selection);
+  ClearVariant(selection);
   return source_ != nullptr ? S_FALSE : RPC_E_DISCONNECTED;
 }
 
@@ -271,7 +276,7 @@ STDMETHODIMP TAccessibleObject::accLocation(long *left, long *top, long *width, 
 STDMETHODIMP TAccessibleObject::accNavigate(long direction, VARIANT start, VARIANT *end) {
   if (end == nullptr)
     return E_POINTER;
-  VariantInit(end);
+  ClearVariant(end);
   if (const HRESULT valid = CheckChild(start); FAILED(valid))
     return valid;
   const long count = source_->AccessibleChildCount();
@@ -294,7 +299,7 @@ STDMETHODIMP TAccessibleObject::accNavigate(long direction, VARIANT start, VARIA
 STDMETHODIMP TAccessibleObject::accHitTest(long x, long y, VARIANT *child) {
   if (child == nullptr)
     return E_POINTER;
-  VariantInit(child);
+  ClearVariant(child);
   if (source_ == nullptr)
     return RPC_E_DISCONNECTED;
   POINT at{x, y};

@@ -5,6 +5,7 @@
 // the system's standard object for the same window. After Disconnect (the
 // window is going) every call fails with RPC_E_DISCONNECTED.
 #include "AccessibleSource.h"
+#include "OleEntries.h"
 
 #include <memory>
 
@@ -12,7 +13,7 @@ class TAccessibleObject final : public IAccessible, public IOleWindow {
 public:
   // A new object with one reference; nullptr when the system gives no
   // standard object for the window.
-  static TAccessibleObject *Create(HWND window, TAccessibleSource &source);
+  static TAccessibleObject *Create(HWND window, TAccessibleSource &source, const TOleEntries &ole);
   void Disconnect();
 
   // IUnknown
@@ -60,16 +61,20 @@ private:
     void operator()(IUnknown *object) const { object->Release(); }
   };
 
-  TAccessibleObject(HWND window, TAccessibleSource &source, IAccessible *standard);
+  TAccessibleObject(HWND window, TAccessibleSource &source, const TOleEntries &ole,
+                    IAccessible *standard);
   ~TAccessibleObject() = default;
   // S_OK with the facts of a valid child; the error to answer otherwise.
   HRESULT FactsOf(const VARIANT &child, TAccessibleFacts &facts) const;
   HRESULT CheckChild(const VARIANT &child) const;
   HRESULT AnswerText(const VARIANT &child, BSTR *text,
                      std::optional<std::wstring> TAccessibleFacts::*field) const;
+  HRESULT AnswerBstr(const std::wstring &text, BSTR *target) const;
+  HRESULT AnswerNumber(const VARIANT &child, VARIANT *number, long TAccessibleFacts::*field) const;
 
   LONG references_ = 1;
   HWND window_;
+  const TOleEntries &ole_;
   TAccessibleSource *source_; // nullptr once disconnected
   std::unique_ptr<IAccessible, ComRelease> standard_;
 };
