@@ -31,6 +31,7 @@ void TAbLED::SetChecked(bool checked) {
     return;
   checked_ = checked;
   Redraw();
+  NotifyAccessible(EVENT_OBJECT_STATECHANGE);
 }
 
 std::wstring TAbLED::Caption() const {
@@ -148,6 +149,25 @@ void TAbLED::OnLeftButtonUp(POINT at) {
     ReleaseCapture();
   // Released before the handler runs, so a message box it opens gets the mouse.
   if (PtInRect(&client, at) && mode_ == TLEDMode::mIndicator)
+    Click();
+}
+
+TAccessibleFacts TAbLED::AccessibleFacts(long /*child*/) const {
+  TAccessibleFacts facts;
+  facts.role = ROLE_SYSTEM_CHECKBUTTON;
+  facts.name = Caption();
+  facts.state = WindowAccessibleState() | (checked_ ? STATE_SYSTEM_CHECKED : 0);
+  // Only a bound click changes anything: without one the lamp just shows.
+  if (OnClick)
+    facts.defaultAction = L"Toggle";
+  else
+    facts.state |= STATE_SYSTEM_READONLY;
+  return facts;
+}
+
+// The same road as a click released inside, which a disabled window never gets.
+void TAbLED::RunAccessibleAction(long /*child*/) {
+  if (IsWindowEnabled(Handle()) && mode_ == TLEDMode::mIndicator)
     Click();
 }
 

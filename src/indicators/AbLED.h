@@ -2,7 +2,9 @@
 // An on/off indicator lamp with its caption to the right. The lamp shows
 // Checked; the control never changes Checked by itself: a left click released
 // inside it only raises OnClick, and the click handler decides. It takes no
-// keyboard focus.
+// keyboard focus. A screen reader hears a check button named by the caption;
+// one with a click handler has the default action "Toggle", which raises
+// OnClick as a click does, one without is read-only.
 #include "PaintedControl.h"
 
 #include <string>
@@ -16,7 +18,8 @@ public:
   TAbLED() = default;
 
   bool Checked() const { return checked_; }
-  // Redraws the lamp at once on a change; setting the current value does nothing.
+  // Redraws the lamp at once and tells screen readers on a change; setting
+  // the current value does nothing.
   void SetChecked(bool checked);
 
   // The caption is the window text once the window exists.
@@ -55,6 +58,8 @@ private:
   void PaintLamp(HDC dc);
   void PaintCaption(HDC dc, const RECT &client);
   void Redraw();
+  TAccessibleFacts AccessibleFacts(long child) const override;
+  void RunAccessibleAction(long child) override;
 
   bool checked_ = false;
   std::wstring caption_;

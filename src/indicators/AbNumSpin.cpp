@@ -11,6 +11,12 @@ namespace {
 constexpr UINT_PTR RepeatTimer = 1;
 constexpr int ButtonWidth = 15; // pixels at 96 per inch
 constexpr int GlyphWidth = 5;
+
+// The arrows as a screen reader numbers them (CHILDID_SELF is the box).
+constexpr long IncreaseChild = 1;
+TAbNumSpin::TArrow ArrowOfChild(long child) {
+  return child == IncreaseChild ? TAbNumSpin::TArrow::Up : TAbNumSpin::TArrow::Down;
+}
 } // namespace
 
 TAbNumSpin::TAbNumSpin() : TNumberBox(L"TAbNumSpin") {}
@@ -169,4 +175,27 @@ void TAbNumSpin::Step(TArrow arrow) {
 void TAbNumSpin::RedrawButtons() {
   const RECT column = ButtonColumn();
   InvalidateRect(Handle(), &column, FALSE);
+}
+
+TAccessibleFacts TAbNumSpin::AccessibleFacts(long child) const {
+  if (child == CHILDID_SELF)
+    return TNumberBox::AccessibleFacts(child);
+  const TArrow arrow = ArrowOfChild(child);
+  const bool pushed = pressed_ == arrow && pointerOnPressed_;
+  TAccessibleFacts facts;
+  facts.role = ROLE_SYSTEM_PUSHBUTTON;
+  facts.name = arrow == TArrow::Up ? L"Increase" : L"Decrease";
+  facts.state = WindowAccessibleState() | (pushed ? STATE_SYSTEM_PRESSED : 0);
+  facts.defaultAction = L"Press";
+  return facts;
+}
+
+RECT TAbNumSpin::AccessibleChildRect(long child) const {
+  return ArrowRect(ArrowOfChild(child));
+}
+
+// One step, as the arrow key gives; the focus stays where it is.
+void TAbNumSpin::RunAccessibleAction(long child) {
+  if (child != CHILDID_SELF && IsWindowEnabled(Handle()))
+    Step(ArrowOfChild(child));
 }

@@ -3,6 +3,9 @@
 // click on an arrow commits any typed entry and steps Value by Increment; an
 // arrow held down repeats the step after StartDelay ms, then every Interval
 // ms, while the pointer stays on it. The Up and Down keys in the box step too.
+// A screen reader hears a spin button whose elements are the two arrows, push
+// buttons named "Increase" and "Decrease" whose default action "Press" steps
+// as a click does.
 #include "NumberBox.h"
 
 #include <optional>
@@ -29,6 +32,11 @@ protected:
   void PaintButtons(HDC dc) override;
   bool OnEditKey(WPARAM key) override;
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  long AccessibleRole() const override { return ROLE_SYSTEM_SPINBUTTON; }
+  long AccessibleChildCount() const override { return 2; }
+  TAccessibleFacts AccessibleFacts(long child) const override;
+  RECT AccessibleChildRect(long child) const override;
+  void RunAccessibleAction(long child) override;
 
 private:
   std::optional<TArrow> ArrowAt(POINT at) const;

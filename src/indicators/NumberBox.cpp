@@ -78,9 +78,23 @@ std::wstring TNumberBox::Text() const {
 }
 
 void TNumberBox::Show(const std::wstring &text) {
+  const bool changed = text != shown_;
   shown_ = text;
   if (EditHandle() != nullptr && WindowText(EditHandle()) != text)
     SetWindowTextW(EditHandle(), text.c_str());
+  if (changed)
+    NotifyAccessible(EVENT_OBJECT_VALUECHANGE);
+}
+
+TAccessibleFacts TNumberBox::AccessibleFacts(long /*child*/) const {
+  TAccessibleFacts facts;
+  facts.role = AccessibleRole();
+  facts.name = Name;
+  facts.state = WindowAccessibleState() | STATE_SYSTEM_FOCUSABLE;
+  facts.value = shown_;
+  if (EditHandle() != nullptr && GetFocus() == EditHandle())
+    facts.state |= STATE_SYSTEM_FOCUSED;
+  return facts;
 }
 
 void TNumberBox::Step(int direction) {
@@ -213,6 +227,11 @@ LRESULT TNumberBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT TNumberBox::HandleEditMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+  case WM_GETOBJECT:
+    // The edit is where the focus lands: it speaks for the whole box.
+    if (AsksForClientObject(lParam) && Handle() != nullptr)
+      return AnswerClientObject(wParam);
+    break;
   case WM_GETDLGCODE: {
     LRESULT code = edit_.DefaultMessage(message, wParam, lParam);
     // Enter commits here rather than pressing a dialog's default button.

@@ -5,6 +5,10 @@
 // is only an entry until Enter, leaving the box or a step commits it. A
 // committed entry that does not parse (see NumberEntry.h) is dropped and the
 // box shows the committed value again; no message is shown.
+//
+// A screen reader hears the box, and the edit inside it that takes the
+// focus, as one element named by the control's Name, whose value is the text
+// shown for the committed value; a new one is announced (EVENT_OBJECT_VALUECHANGE).
 #include "NumberPattern.h"
 #include "PaintedControl.h"
 #include "forms/Color.h"
@@ -67,6 +71,10 @@ protected:
   // The client area of the box window left of the button column.
   RECT ButtonColumn() const;
   virtual void PaintButtons(HDC /*dc*/) {}
+  // The box's role for a screen reader.
+  virtual long AccessibleRole() const = 0;
+  // The box itself (CHILDID_SELF); kinds with elements answer for theirs.
+  TAccessibleFacts AccessibleFacts(long child) const override;
   // A key pressed in the edit; true when the kind used it.
   virtual bool OnEditKey(WPARAM /*key*/) { return false; }
   // Messages of the box window; kinds handle theirs and pass the rest on.

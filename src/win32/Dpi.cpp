@@ -1,19 +1,9 @@
 #include "Dpi.h"
 
 #include "Gdi.h"
+#include "SystemEntry.h"
 
 namespace {
-
-// The entry name of user32.dll or shcore.dll as a function of type Function,
-// or nullptr where this system lacks it.
-template <class Function> Function SystemEntry(const wchar_t *module, const char *name) {
-  HMODULE handle = GetModuleHandleW(module);
-  if (handle == nullptr)
-    handle = LoadLibraryExW(module, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (handle == nullptr)
-    return nullptr;
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(handle, name)));
-}
 
 int SystemDpi() {
   const WindowDC screen(nullptr);

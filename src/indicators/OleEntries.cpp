@@ -1,0 +1,32 @@
+#include "OleEntries.h"
+
+#include "win32/SystemEntry.h"
+
+namespace {
+
+template <class Function> void Find(Function &entry, const wchar_t *module, const char *name) {
+  entry = SystemEntry<Function>(module, name);
+}
+
+TOleEntries Load() {
+  TOleEntries entries;
+  Find(entries.CoInitializeEx, L"ole32.dll", "CoInitializeEx");
+  Find(entries.CoDisconnectObject, L"ole32.dll", "CoDisconnectObject");
+  Find(entries.SysAllocStringLen, L"oleaut32.dll", "SysAllocStringLen");
+  Find(entries.CreateStdAccessibleObject, L"oleacc.dll", "CreateStdAccessibleObject");
+  Find(entries.LresultFromObject, L"oleacc.dll", "LresultFromObject");
+  return entries;
+}
+
+bool Complete(const TOleEntries &entries) {
+  return entries.CoInitializeEx && entries.CoDisconnectObject && entries.SysAllocStringLen &&
+         entries.CreateStdAccessibleObject && entries.LresultFromObject;
+}
+
+} // namespace
+
+const TOleEntries *OleEntries() {
+  // Loaded once; the libraries stay for the process's life.
+  static const TOleEntries entries = Load();
+  return Complete(entries) ? &entries : nullptr;
+}
