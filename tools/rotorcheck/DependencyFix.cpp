@@ -4,13 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <regex>
+#include <optional>
 
 namespace {
-
-bool matches(const std::string &name, const char *pattern) {
-  return std::regex_match(name, std::regex(pattern));
-}
 
 // The names the Visual C++ redistributables install as "x86", "x64", "ARM64".
 std::string redistributableArchitecture(std::uint16_t machine) {
@@ -34,23 +30,44 @@ std::string redistributable(const std::string &version, std::uint16_t machine) {
          "(/MT)";
 }
 
-// The release run-times by the Visual Studio version that installs them.
-std::string visualCppVersion(const std::string &name) {
-  if (matches(name, R"((vcruntime|msvcp|concrt|vccorlib|vcomp)140(_\w+)?\.dll)") ||
-      name == "ucrtbase.dll" || name.starts_with("api-ms-win-crt-"))
+// What follows the stem of one of the run-time families whose names carry
+// the Visual C++ version ("vcruntime140" + "_1d.dll"), or nothing.
+std::optional<std::string> afterStem(const std::string &name, const std::string &version) {
+  for (const char *family : {"vcruntime", "msvcp", "msvcr", "concrt", "vccorlib", "vcomp"})
+    if (const std::string stem = family + version; name.starts_with(stem))
+      return name.substr(stem.size());
+  return std::nullopt;
+}
+
+// "d.dll", "d_atomic_wait.dll", "_1d.dll": the debug builds' endings.
+bool debugEnding(const std::string &rest) {
+  return rest == "d.dll" || rest.starts_with("d_") ||
+         (rest.size() == 7 && rest[0] == '_' && std::isdigit(static_cast<unsigned char>(rest[1])) &&
+          rest.ends_with("d.dll"));
+}
+
+bool releaseEnding(const std::string &rest) {
+  return rest == ".dll" || (rest.starts_with("_") && rest.ends_with(".dll") && !debugEnding(rest));
+}
+
+// The Visual C++ version whose run-times include this DLL, or nothing.
+std::string visualCppVersion(const std::string &name, bool debug) {
+  if (!debug && (name == "ucrtbase.dll" || name.starts_with("api-ms-win-crt-")))
     return "2015-2022";
-  static const std::pair<const char *, const char *> older[] = {
-      {"120", "2013"}, {"110", "2012"}, {"100", "2010"}, {"90", "2008"}, {"80", "2005"}};
-  for (const auto &[number, year] : older)
-    if (matches(name, (std::string(R"((msvcr|msvcp|vcomp))") + number + R"(\.dll)").c_str()))
-      return year;
+  if (debug && name == "ucrtbased.dll")
+    return "2015-2022";
+  static const std::pair<const char *, const char *> versions[] = {
+      {"140", "2015-2022"}, {"120", "2013"}, {"110", "2012"},
+      {"100", "2010"},      {"90", "2008"},  {"80", "2005"}};
+  for (const auto &[number, year] : versions)
+    if (const std::optional<std::string> rest = afterStem(name, number))
+      if (debug ? debugEnding(*rest) : releaseEnding(*rest))
+        return year;
   return {};
 }
 
 bool visualCppDebug(const std::string &name) {
-  return matches(name, R"((vcruntime|msvcp|concrt|vccorlib|vcomp)140(_\d)?d(_\w+)?\.dll)") ||
-         matches(name, R"((msvcr|msvcp|vcomp)(80|90|100|110|120)d\.dll)") ||
-         name == "ucrtbased.dll";
+  return !visualCppVersion(name, true).empty();
 }
 
 bool mingwRuntime(const std::string &name) {
@@ -72,7 +89,7 @@ std::string FixForMissingDll(const std::string &dll, std::uint16_t machine) {
     return dll + " is a debug run-time of Visual C++, which only a Visual Studio installation "
                  "holds: build the library in its Release configuration (/MD, or /MT to link the "
                  "run-time in)";
-  if (const std::string version = visualCppVersion(name); !version.empty())
+  if (const std::string version = visualCppVersion(name, false); !version.empty())
     return redistributable(version, machine);
   if (mingwRuntime(name))
     return dll +
@@ -93,7 +110,7 @@ std::string FixForMissingDll(const std::string &dll, std::uint16_t machine) {
 std::string FixForOtherArchitectureDll(const std::string &dll, std::uint16_t machine) {
   const std::string name = DllNameKey(dll);
   if (!visualCppDebug(name))
-    if (const std::string version = visualCppVersion(name); !version.empty())
+    if (const std::string version = visualCppVersion(name, false); !version.empty())
       return redistributable(version, machine);
   return "put the " + DescribeMachine(machine) + " build of " + dll +
          " beside the program (TessarinTest.exe) instead";
