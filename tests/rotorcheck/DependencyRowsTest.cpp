@@ -63,7 +63,7 @@ std::vector<DependencyCase> cases(const fs::path &otherArchitecture) {
         row("Dependency", std::string("rotor.dll") + Arrow + "rcown.dll: not found") +
             "put rcown.dll beside the program (TessarinTest.exe) or in a folder on PATH\n",
         "error 126", "(the dependency rows above say why)",
-        "Result: TessarinTest cannot load rotor.dll; 2 dependency problems (exit status 1)"},
+        "Result: 2 dependency problems; TessarinTest cannot load rotor.dll (exit status 1)"},
        {"{\"kind\":\"missing\",\"severity\":\"error\",\"delay_loaded\":false,\"chain\":["
         "\"rotor.dll\",\"VCRUNTIME140D.dll\"],\"dll\":\"VCRUNTIME140D.dll\",\"importer\":"
         "\"rotor.dll\",\"function\":null,\"found_at\":null,\"message\":\"not found\"",
@@ -74,7 +74,7 @@ std::vector<DependencyCase> cases(const fs::path &otherArchitecture) {
             "put rcgone.dll beside the program",
         "error 126"},
        {"\"chain\":[\"rotor.dll\",\"rchelper.dll\",\"rcgone.dll\"]",
-        "\"needed\":[\"rchelper.dll\","}}, // then the run-time's and rcgone.dll
+        "\"importer\":\"rchelper.dll\""}},
       {L"dep_nofunc",
        {std::string("Dependency         rotor.dll") + Arrow + "rcpart.dll: rcpart.dll (",
         "dep_nofunc\\rcpart.dll) does not export rcAbsent, which rotor.dll imports\n" +
@@ -102,24 +102,31 @@ std::vector<DependencyCase> cases(const fs::path &otherArchitecture) {
   };
 }
 
+void expectRowsAndJson(const fs::path &library, const DependencyCase &c) {
+  SCOPED_TRACE(library.string());
+  const RotorcheckRun text = RunRotorcheck({library.wstring()});
+  EXPECT_EQ(text.exitStatus, 1) << text.output;
+  for (const std::string &part : c.text)
+    EXPECT_TRUE(contains(text.output, part)) << "lacks: " << part << "\n" << text.output;
+  const RotorcheckRun json = RunRotorcheck({L"--json", library.wstring()});
+  EXPECT_EQ(json.exitStatus, 1);
+  for (const std::string &part : c.json)
+    EXPECT_TRUE(contains(json.output, part)) << "lacks: " << part << "\n" << json.output;
+}
+
 TEST(DependencyRows, EachMissingOrWrongDllIsNamedWithItsFix) {
+  for (const DependencyCase &c : cases({}))
+    if (c.fixture != nullptr)
+      expectRowsAndJson(fixtureLibrary(c.fixture), c);
+}
+
+TEST(DependencyRows, DllOfTheOtherArchitectureIsNamedWithWhereItLies) {
   const OtherArchitectureCase other;
-  for (const DependencyCase &c : cases(other.library())) {
-    if (c.fixture == nullptr && !other.ready()) {
-      ADD_FAILURE() << "no library of the other architecture at " << TT_OTHER_ARCH_ROTOR;
-      continue;
-    }
-    const fs::path library = c.fixture ? fixtureLibrary(c.fixture) : other.library();
-    SCOPED_TRACE(library.string());
-    const RotorcheckRun text = RunRotorcheck({library.wstring()});
-    EXPECT_EQ(text.exitStatus, 1) << text.output;
-    for (const std::string &part : c.text)
-      EXPECT_TRUE(contains(text.output, part)) << "lacks: " << part << "\n" << text.output;
-    const RotorcheckRun json = RunRotorcheck({L"--json", library.wstring()});
-    EXPECT_EQ(json.exitStatus, 1);
-    for (const std::string &part : c.json)
-      EXPECT_TRUE(contains(json.output, part)) << "lacks: " << part << "\n" << json.output;
-  }
+  if (!other.ready())
+    GTEST_SKIP() << "no library of the other architecture at " << TT_OTHER_ARCH_ROTOR;
+  for (const DependencyCase &c : cases(other.library()))
+    if (c.fixture == nullptr)
+      expectRowsAndJson(other.library(), c);
 }
 
 TEST(DependencyRows, LibraryNeedingOnlyWhatIsThereSaysSo) {
@@ -152,6 +159,7 @@ struct JunitCase {
   int exitStatus;
   std::size_t failures;
   std::wstring loadFailure; // the start of the load test case's failure message, if any
+  std::vector<std::wstring> loadDetails = {};
 };
 
 const JunitCase JunitCases[] = {
@@ -159,7 +167,13 @@ const JunitCase JunitCases[] = {
     {L"rc_decorated", 1, 6, L""},
     {L"rc_fault", 1, 1, L""},
     {L"rc_refuses", 1, 1, L"not made: Windows could not load it: error 1114"},
-    {L"dep_missing", 1, 1, L"rotor.dll \u2192 VCRUNTIME140D.dll: not found"},
+    {L"dep_missing",
+     1,
+     1,
+     L"rotor.dll \u2192 ",
+     {L"rotor.dll \u2192 VCRUNTIME140D.dll: not found",
+      L"fix: VCRUNTIME140D.dll is a debug run-time", L"rotor.dll \u2192 rcown.dll: not found",
+      L"fix: put rcown.dll beside the program", L"not made: Windows could not load it: error 126"}},
     {L"dep_delay", 1, 1, L"rotor.dll \u2192 rclazy.dll (delay-loaded): not found"},
 };
 
@@ -188,6 +202,8 @@ TEST(DependencyRows, JunitReportHoldsOneCasePerEntryAndOneForLoading) {
     if (!loadFailure.empty()) {
       EXPECT_EQ(loadFailure[0]->attributes.at(L"message").rfind(c.loadFailure, 0), 0u)
           << loadFailure[0]->attributes.at(L"message");
+      for (const std::wstring &part : c.loadDetails)
+        EXPECT_NE(loadFailure[0]->text.find(part), std::wstring::npos) << loadFailure[0]->text;
     }
     EXPECT_EQ(tests[1]->attributes.at(L"name"), L"Version");
     EXPECT_EQ(tests[6]->attributes.at(L"name"), L"ANDER");
