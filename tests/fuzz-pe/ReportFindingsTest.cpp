@@ -98,7 +98,7 @@ TEST(ReportFindings, JunitCountsTheFailingCasesAndEscapesText) {
                             "loads\">\n      <failure type=\"dependency\" message=\"rotor.dll "
                             "\xE2\x86\x92 helper.dll \xE2\x86\x92 gone.dll: not found\">"))
       << xml;
-  EXPECT_TRUE(contains(xml, "fix: put lazy.dll beside the program&#10;not made: Windows could "
+  EXPECT_TRUE(contains(xml, "fix: put lazy.dll beside the program\nnot made: Windows could "
                             "not load it: error 126</failure>"))
       << xml;
   EXPECT_TRUE(contains(xml, "value=\"C:\\lib &lt;&amp;&gt; &quot;x&quot;\\rotor.dll\""));

@@ -9,8 +9,9 @@
 namespace {
 
 // Text for an attribute or element: markup characters escaped, characters
-// XML 1.0 forbids and bytes that are not UTF-8 replaced by U+FFFD.
-std::string xml(std::string_view utf8) {
+// XML 1.0 forbids and bytes that are not UTF-8 replaced by U+FFFD. A line
+// break stays one in an element; an attribute would turn it into a space.
+std::string xml(std::string_view utf8, bool attribute = true) {
   std::string out;
   for (std::size_t i = 0; i < utf8.size();) {
     const unsigned char c = static_cast<unsigned char>(utf8[i]);
@@ -34,7 +35,7 @@ std::string xml(std::string_view utf8) {
       out += "&quot;";
       break;
     case '\n':
-      out += "&#10;"; // kept in attributes too
+      out += attribute ? "&#10;" : "\n";
       break;
     case '\t':
     case '\r':
@@ -101,10 +102,10 @@ std::string testCase(const std::string &suite, const TestCase &test) {
     for (const Failure &failure : test.failures)
       details += (details.empty() ? "" : "\n") + failure.details;
     out += "      <failure type=\"" + xml(test.failures.front().type) + "\" message=\"" +
-           xml(test.failures.front().message) + "\">" + xml(details) + "</failure>\n";
+           xml(test.failures.front().message) + "\">" + xml(details, false) + "</failure>\n";
   }
   if (!test.output.empty())
-    out += "      <system-out>" + xml(test.output) + "</system-out>\n";
+    out += "      <system-out>" + xml(test.output, false) + "</system-out>\n";
   return out + "    </testcase>\n";
 }
 
@@ -137,6 +138,6 @@ std::string RenderJunit(const CheckReport &report) {
   out += "    </properties>\n";
   for (const TestCase &test : tests)
     out += testCase(suite, test);
-  out += "    <system-out>" + xml(RenderText(report)) + "</system-out>\n";
+  out += "    <system-out>" + xml(RenderText(report), false) + "</system-out>\n";
   return out + "  </testsuite>\n</testsuites>\n";
 }
