@@ -47,16 +47,8 @@ PeExportTable readImage(Bytes file) {
 
 PeReadResult ReadPeExports(std::span<const std::uint8_t> image) {
   PeReadResult result;
-  if (image.size() > MaxPeFileSize) {
-    result.error = "it is larger than " + std::to_string(MaxPeFileSize >> 20) + " MiB";
-    return result;
-  }
-  try {
-    result.exports = readImage(image);
-    result.valid = true;
-  } catch (const pe::NotValidPe &error) {
-    result.error = error.what();
-  }
+  result.error = pe::ReadWithin(image, MaxPeFileSize, [&] { result.exports = readImage(image); });
+  result.valid = result.error.empty();
   return result;
 }
 

@@ -74,4 +74,17 @@ struct Headers {
 
 Headers ReadHeaders(Bytes file, std::uint16_t maxSections);
 
+// Runs `read` on a file of at most `maxSize` bytes; why the file is not a
+// valid PE, or empty when `read` got through.
+template <class Read> std::string ReadWithin(Bytes file, std::size_t maxSize, Read &&read) {
+  if (file.size() > maxSize)
+    return "it is larger than " + std::to_string(maxSize >> 20) + " MiB";
+  try {
+    read();
+    return {};
+  } catch (const NotValidPe &error) {
+    return error.what();
+  }
+}
+
 } // namespace pe

@@ -95,21 +95,15 @@ void readDescriptors(const pe::Headers &headers, pe::DataDirectory directory,
 
 PeImportsResult ReadPeImports(std::span<const std::uint8_t> image) {
   PeImportsResult result;
-  if (image.size() > MaxPeFileSize) {
-    result.error = "it is larger than " + std::to_string(MaxPeFileSize >> 20) + " MiB";
-    return result;
-  }
-  try {
+  result.error = pe::ReadWithin(image, MaxPeFileSize, [&] {
     const pe::Headers headers = pe::ReadHeaders(image, MaxPeSections);
     result.table.machineCode = headers.machineCode;
     readDescriptors(headers, headers.Directory(pe::ImportDirectory), ImportDescriptor, false,
                     result.table);
     readDescriptors(headers, headers.Directory(pe::DelayImportDirectory), DelayDescriptor, true,
                     result.table);
-    result.valid = true;
-  } catch (const pe::NotValidPe &error) {
-    result.error = error.what();
-  }
+  });
+  result.valid = result.error.empty();
   return result;
 }
 
