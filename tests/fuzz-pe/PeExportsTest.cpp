@@ -107,7 +107,7 @@ const BadImage BadImages[] = {
     {"name table RVA outside", [](PeImage &i) { i.put32(i.exportDirectory + 32, 0x20); },
      "export name table points outside every section"},
     {"name RVA outside", [](PeImage &i) { i.put32(i.nameTable + 4, 0xFFFFFFFF); },
-     "export name points outside every section"},
+     "export name 1 points outside every section"},
     {"name without terminator", [](PeImage &i) { i.bytes.back() = 'x'; },
      "export name 2 is not terminated within its section"},
     {"section whose RVA range wraps",

@@ -13,8 +13,12 @@ int main(int argc, char **argv) {
   const std::vector<std::string> names{"ANDER",   "Add@16",    "Multiply", "_ReturnTwoStrings@8",
                                        "Version", "getazimuth"};
   int n = 0;
-  for (const bool pe32plus : {false, true}) {
-    const PeImage image = BuildPeImage(names, pe32plus);
+  // With import tables, so that mutations reach the import reader too.
+  const std::vector<ImportSpec> imports{{"KERNEL32.dll", {"GetProcAddress", "#5"}},
+                                        {"rclazy.dll", {"rcLazy"}, true}};
+  for (const bool pe32plus : {false, true, false, true}) {
+    const PeImage image =
+        n < 2 ? BuildPeImage(names, pe32plus) : BuildPeImage(names, imports, pe32plus);
     std::ofstream out(std::string(argv[1]) + "/handmade-" + std::to_string(++n), std::ios::binary);
     out.write(reinterpret_cast<const char *>(image.bytes.data()),
               static_cast<std::streamsize>(image.bytes.size()));

@@ -4,7 +4,8 @@
 #   check-package.sh unpack ZIP DIR              unpacks it into DIR, emptied first
 #   check-package.sh contents DIR BIN BIN64 LICENSE VERSION
 #       DIR holds exactly the release's files; its programs and libraries are
-#       byte for byte those in the product builds' bin/ folders
+#       byte for byte those in the product builds' bin/ folders; its text
+#       files end every line with CR LF
 # Prints what is wrong and exits non-zero.
 set -euo pipefail
 
@@ -52,9 +53,26 @@ $(diff <(echo "$expected") <(echo "$found") | grep '^[<>]')"
     cmp -s "$dir/$file" "$bin/$file" || fail "$file differs from $bin/$file"
     cmp -s "$dir/x64/$file" "$bin64/$file" || fail "x64/$file differs from $bin64/$file"
   done
-  cmp -s "$dir/LICENSE.txt" "$license" || fail "LICENSE.txt differs from $license"
-  [ "$(head -n1 "$dir/README.txt")" = "TessarinTest $version" ] ||
+  for file in README.txt LICENSE.txt THIRD-PARTY-LICENSES.txt rotor.h; do
+    crlf "$dir/$file"
+  done
+  cmp -s "$dir/LICENSE.txt" <(sed 's/$/\r/' "$license") ||
+    fail "LICENSE.txt differs from $license (with CR LF line endings)"
+  [ "$(head -n1 "$dir/README.txt")" = "TessarinTest $version"$'\r' ] ||
     fail "README.txt does not start with \"TessarinTest $version\": $(head -n1 "$dir/README.txt")"
+}
+
+# Every line of the file ends with CR LF, the last one too, and no CR stands
+# anywhere else.
+crlf() {
+  local file=$1 lines bare
+  [ -s "$file" ] || fail "$file is empty"
+  [ "$(tail -c2 "$file" | od -An -tx1 | tr -d ' ')" = 0d0a ] ||
+    fail "$file does not end with CR LF"
+  bare=$(LC_ALL=C grep -c -v $'\r$' "$file" || true)
+  [ "$bare" = 0 ] || fail "$file has $bare lines ending with a bare LF"
+  lines=$(LC_ALL=C tr -cd '\r' <"$file" | wc -c)
+  [ "$lines" = "$(wc -l <"$file")" ] || fail "$file has a CR that ends no line"
 }
 
 step=$1

@@ -293,7 +293,8 @@ TEST(Rotorcheck, BadArgumentsEndWithStatusTwo) {
     const RotorcheckRun run = RunRotorcheck(arguments);
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_TRUE(contains(run.output, "unexpected argument")) << run.output;
-    EXPECT_TRUE(contains(run.output, "usage: rotorcheck [--json] [--no-call] [PATH]"));
+    EXPECT_TRUE(
+        contains(run.output, "usage: rotorcheck [--json] [--junit FILE] [--no-call] [PATH]"));
   }
 }
 

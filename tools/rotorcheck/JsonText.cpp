@@ -8,8 +8,9 @@ bool continuation(unsigned char c) {
   return (c & 0xC0) == 0x80;
 }
 
-// Length of the well-formed UTF-8 sequence at `at`, or 0.
-std::size_t sequenceLength(std::string_view text, std::size_t at) {
+} // namespace
+
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
   const unsigned char lead = byte(0);
   std::size_t length = 0;
@@ -34,14 +35,12 @@ std::size_t sequenceLength(std::string_view text, std::size_t at) {
   return length;
 }
 
-} // namespace
-
 std::string JsonString(std::string_view utf8) {
   std::string out = "\"";
   for (std::size_t i = 0; i < utf8.size();) {
     const unsigned char c = static_cast<unsigned char>(utf8[i]);
     if (c >= 0x80) {
-      const std::size_t length = sequenceLength(utf8, i);
+      const std::size_t length = Utf8SequenceLength(utf8, i);
       out += length ? utf8.substr(i, length) : "\\ufffd";
       i += length ? length : 1;
       continue;

@@ -47,16 +47,16 @@ bool isFile(const std::wstring &path) {
 
 std::vector<SearchFolder> ProgramDllSearchFolders() {
   std::vector<SearchFolder> folders;
-  const auto add = [&](std::wstring folder, const char *description) {
+  const auto add = [&](std::wstring folder, const char *description, bool system = false) {
     if (!folder.empty())
-      folders.push_back({withoutTrailingSeparator(std::move(folder)), description});
+      folders.push_back({withoutTrailingSeparator(std::move(folder)), description, system});
   };
   add(ProgramFolder(), "the program's folder");
-  add(systemFolder(GetSystemDirectoryW), "the system folder");
+  add(systemFolder(GetSystemDirectoryW), "the system folder", true);
   const std::wstring windows = systemFolder(GetWindowsDirectoryW);
   if (!windows.empty())
-    add(withoutTrailingSeparator(windows) + L"\\System", "the 16-bit system folder");
-  add(windows, "the Windows folder");
+    add(withoutTrailingSeparator(windows) + L"\\System", "the 16-bit system folder", true);
+  add(windows, "the Windows folder", true);
   for (std::wstring &folder : pathFolders())
     add(std::move(folder), "a folder on PATH");
   return folders;

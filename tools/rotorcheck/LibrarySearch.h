@@ -10,6 +10,7 @@
 struct SearchFolder {
   std::wstring folder;
   std::string description; // "the program's folder", "a folder on PATH"
+  bool system = false;     // a folder of the system's own DLLs
 };
 
 std::vector<SearchFolder> ProgramDllSearchFolders();

@@ -17,6 +17,8 @@ int ExitStatus(const CheckReport &report) {
     return 2;
   if (report.calls == CallsState::ArchitectureMismatch || report.calls == CallsState::LoadFailed)
     return 1;
+  if (!report.dependencies.findings.empty())
+    return 1;
   const bool allWell = std::all_of(report.rows.begin(), report.rows.end(), [](const EntryRow &row) {
     return row.verdict.status == ExportStatus::Exact && !callFailed(row.call);
   });
@@ -33,4 +35,15 @@ std::string ArchitectureSentence(const CheckReport &report) {
            report.otherEdition;
   return report.fileName + " is " + library + "; TessarinTest is " + program +
          " and cannot load it";
+}
+
+namespace {
+constexpr const char *Arrow = " \xE2\x86\x92 "; // U+2192, in UTF-8 like all the report
+}
+
+std::string DescribeFinding(const DependencyFinding &finding) {
+  std::string text;
+  for (const std::string &dll : finding.chain)
+    text += (text.empty() ? "" : Arrow) + dll;
+  return text + (finding.delayLoaded ? " (delay-loaded)" : "") + ": " + finding.message;
 }

@@ -28,6 +28,25 @@ struct EntryRow {
   CallOutcome call;
 };
 
+// A DLL that the library needs, directly or through another, and that would
+// keep it from loading (or, delay-loaded, from running the call that needs it).
+struct DependencyFinding {
+  enum class Kind { Missing, MissingFunction, OtherArchitecture };
+  Kind kind = Kind::Missing;
+  bool delayLoaded = false;       // a warning: needed only when one of its functions is called
+  std::vector<std::string> chain; // from the library to the DLL concerned
+  std::string function;           // MissingFunction: what the last but one imports from the last
+  std::string foundAt;            // MissingFunction, OtherArchitecture: the file found
+  std::string message;            // after the chain: "not found"
+  std::string fix;
+};
+
+struct DependencyCheck {
+  bool made = false;               // the import tables were read
+  std::vector<std::string> needed; // every DLL needed, in the order first met
+  std::vector<DependencyFinding> findings;
+};
+
 enum class FileProblem { None, NotFound, Unreadable, NotValidPe };
 
 enum class CallsState {
@@ -51,6 +70,7 @@ struct CheckReport {
   CallsState calls = CallsState::NotRequested;
   std::string callsNote; // why no calls were made, or how they were made
   std::vector<std::string> notes;
+  DependencyCheck dependencies;
 };
 
 // 0: all six exported exactly and every call made returned; 1: anything to
@@ -64,3 +84,10 @@ std::string ArchitectureSentence(const CheckReport &report);
 
 std::string RenderText(const CheckReport &report);
 std::string RenderJson(const CheckReport &report);
+// One entry's row of the text report, with its fix and call lines.
+std::string RenderRow(const EntryRow &row);
+// JUnit XML: one test suite, a test case for the library's loading and one per entry.
+std::string RenderJunit(const CheckReport &report);
+
+// "rotor.dll → helper.dll → VCRUNTIME140.dll: not found"
+std::string DescribeFinding(const DependencyFinding &finding);

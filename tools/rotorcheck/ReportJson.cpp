@@ -104,6 +104,51 @@ std::string entry(const EntryRow &row) {
   });
 }
 
+const char *findingKey(DependencyFinding::Kind kind) {
+  switch (kind) {
+  case DependencyFinding::Kind::MissingFunction:
+    return "missing_function";
+  case DependencyFinding::Kind::OtherArchitecture:
+    return "other_architecture";
+  case DependencyFinding::Kind::Missing:
+    break;
+  }
+  return "missing";
+}
+
+std::string orNull(const std::string &value) {
+  return value.empty() ? "null" : text(value);
+}
+
+std::string finding(const DependencyFinding &found) {
+  std::vector<std::string> chain;
+  for (const std::string &dll : found.chain)
+    chain.push_back(text(dll));
+  return object({
+      field("kind", text(findingKey(found.kind))),
+      field("severity", text(found.delayLoaded ? "warning" : "error")),
+      field("delay_loaded", found.delayLoaded ? "true" : "false"),
+      field("chain", array(chain)),
+      field("dll", text(found.chain.back())),
+      field("importer", text(found.chain.size() > 1 ? found.chain[found.chain.size() - 2] : "")),
+      field("function", orNull(found.function)),
+      field("found_at", orNull(found.foundAt)),
+      field("message", text(found.message)),
+      field("fix", text(found.fix)),
+  });
+}
+
+std::string dependencies(const DependencyCheck &check) {
+  if (!check.made)
+    return "null";
+  std::vector<std::string> needed, findings;
+  for (const std::string &dll : check.needed)
+    needed.push_back(text(dll));
+  for (const DependencyFinding &found : check.findings)
+    findings.push_back(finding(found));
+  return object({field("needed", array(needed)), field("findings", array(findings))});
+}
+
 } // namespace
 
 std::string RenderJson(const CheckReport &report) {
@@ -128,6 +173,7 @@ std::string RenderJson(const CheckReport &report) {
                       field("architecture_matches",
                             report.libraryMachine == report.programMachine ? "true" : "false"),
                       field("architecture", text(ArchitectureSentence(report))),
+                      field("dependencies", dependencies(report.dependencies)),
                       field("entries", array(entries)),
                       field("calls", text(callsKey(report.calls))),
                       field("calls_note", text(report.callsNote)),

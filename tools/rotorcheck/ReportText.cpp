@@ -58,6 +58,19 @@ std::string row(const EntryRow &entry) {
   return text;
 }
 
+// One row per DLL problem, the warnings (delay-loaded DLLs) marked as such.
+std::string dependencyRows(const DependencyCheck &check) {
+  if (check.findings.empty())
+    return "Dependencies: all found (" + joined(check.needed, ", ") + ")\n\n";
+  std::string text;
+  for (const DependencyFinding &finding : check.findings) {
+    const std::string label = finding.delayLoaded ? "Delay-loaded" : "Dependency";
+    text += label + std::string(NameColumn - label.size(), ' ') + DescribeFinding(finding) + "\n";
+    text += indent() + "fix: " + finding.fix + "\n";
+  }
+  return text + "\n";
+}
+
 std::string summary(const CheckReport &report, int status) {
   if (report.problem != FileProblem::None)
     return "nothing checked";
@@ -77,6 +90,9 @@ std::string summary(const CheckReport &report, int status) {
     parts.push_back(std::to_string(toFix) + " of 6 entries need a fix");
   if (failed > 0)
     parts.push_back(std::to_string(failed) + (failed == 1 ? " call" : " calls") + " failed");
+  if (const std::size_t dlls = report.dependencies.findings.size(); dlls > 0)
+    parts.push_back(std::to_string(dlls) +
+                    (dlls == 1 ? " dependency problem" : " dependency problems"));
   if (report.calls == CallsState::ArchitectureMismatch && !report.otherEdition.empty())
     parts.push_back("use " + report.otherEdition + " for " + report.fileName);
   else if (report.calls == CallsState::ArchitectureMismatch ||
@@ -100,10 +116,16 @@ std::string RenderText(const CheckReport &report) {
     for (const std::string &note : report.notes)
       text += "Note: " + note + "\n";
     text += "\n";
+    if (report.dependencies.made)
+      text += dependencyRows(report.dependencies);
     for (const EntryRow &entry : report.rows)
       text += row(entry);
     text += "\nCalls: " + report.callsNote + "\n";
   }
   return text + "Result: " + summary(report, status) + " (exit status " + std::to_string(status) +
          ")\n";
+}
+
+std::string RenderRow(const EntryRow &entry) {
+  return row(entry);
 }

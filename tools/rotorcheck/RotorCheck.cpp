@@ -1,6 +1,7 @@
 #include "RotorCheck.h"
 
 #include "BoundedFile.h"
+#include "DependencySearch.h"
 #include "Editions.h"
 #include "EntryCalls.h"
 #include "LibrarySearch.h"
@@ -110,6 +111,16 @@ bool readExports(const std::wstring &path, CheckReport &report, PeExportTable &e
   return true;
 }
 
+// Step 2b: the DLLs it needs, read from the import tables before anything is
+// loaded, so that a library Windows refuses comes with the reason.
+void checkDependencies(const std::wstring &path, CheckReport &report) {
+  if (report.libraryMachine != report.programMachine)
+    return; // the program cannot load it at all; its DLLs are not the question
+  const BoundedFile file = ReadBoundedFile(std::filesystem::path(path), MaxPeFileSize);
+  if (file.status == BoundedFile::Status::Read)
+    report.dependencies = CheckDependencies(file.bytes, report.fileName, DependencySearchFor(path));
+}
+
 // Step 3: the calls, when the program could make them.
 void callEntries(const CheckOptions &options, const std::wstring &path, CheckReport &report) {
   if (report.libraryMachine != report.programMachine) {
@@ -169,6 +180,9 @@ CheckReport RunCheck(const CheckOptions &options) {
     noteWhatTheProgramLoads(path, report);
   for (const RotorEntry &entry : RotorEntries)
     report.rows.push_back({CheckEntry(entry, exports.names), {}});
+  checkDependencies(path, report);
   callEntries(options, path, report);
+  if (report.calls == CallsState::LoadFailed && !report.dependencies.findings.empty())
+    report.callsNote += " (the dependency rows above say why)";
   return report;
 }

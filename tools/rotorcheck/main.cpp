@@ -1,4 +1,4 @@
-// rotorcheck [--json] [--no-call] [PATH]: tells a rotor library's author why
+// rotorcheck [--json] [--junit FILE] [--no-call] [PATH]: tells a rotor library's author why
 // TessarinTest does not find an entry of their rotor.dll.
 #include "RotorCheck.h"
 #include "WinText.h"
@@ -6,17 +6,21 @@
 
 #include <windows.h>
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 
 namespace {
 
 const char Usage[] =
-    "usage: rotorcheck [--json] [--no-call] [PATH]\n"
+    "usage: rotorcheck [--json] [--junit FILE] [--no-call] [PATH]\n"
     "  Checks the rotor library TessarinTest would load (or the file PATH): its\n"
     "  architecture and the six entries Version, Multiply, getAzimuth, Add,\n"
     "  ReturnTwoStrings and ANDER, and calls each entry found.\n"
     "  --no-call  only read the file; do not load it or call anything\n"
     "  --json     print the report as one JSON object\n"
+    "  --junit FILE  also write the report as JUnit XML to FILE, for CI\n"
     "Exit status: 0 all well, 1 something to fix, 2 no file, unreadable or not a valid PE.\n";
 
 void write(DWORD stream, const std::string &utf8) {
@@ -33,6 +37,7 @@ void write(DWORD stream, const std::string &utf8) {
 struct Arguments {
   CheckOptions check;
   bool json = false;
+  std::optional<std::wstring> junit;
   bool help = false;
   std::string error;
 };
@@ -43,6 +48,8 @@ Arguments parse(int argc, wchar_t **argv) {
     const std::wstring argument = argv[i];
     if (argument == L"--json")
       arguments.json = true;
+    else if (argument == L"--junit" && i + 1 < argc)
+      arguments.junit = argv[++i];
     else if (argument == L"--no-call")
       arguments.check.call = false;
     else if (argument == L"--help" || argument == L"-h" || argument == L"/?")
@@ -53,6 +60,12 @@ Arguments parse(int argc, wchar_t **argv) {
       arguments.check.path = argument;
   }
   return arguments;
+}
+
+bool writeFile(const std::wstring &path, const std::string &content) {
+  std::ofstream out(std::filesystem::path(path), std::ios::binary);
+  out << content;
+  return static_cast<bool>(out.flush());
 }
 
 } // namespace
@@ -70,5 +83,10 @@ int wmain(int argc, wchar_t **argv) {
   ReadFormatSettingsFromLocale(); // results read as the window shows them
   const CheckReport report = RunCheck(arguments.check);
   write(STD_OUTPUT_HANDLE, arguments.json ? RenderJson(report) : RenderText(report));
+  if (arguments.junit && !writeFile(*arguments.junit, RenderJunit(report))) {
+    write(STD_ERROR_HANDLE,
+          "rotorcheck: cannot write the JUnit report to " + ToUtf8(*arguments.junit) + "\n");
+    return 2;
+  }
   return ExitStatus(report);
 }

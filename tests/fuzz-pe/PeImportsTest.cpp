@@ -1,0 +1,113 @@
+#include "PeImports.h"
+#include "PeImageBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+const std::vector<ImportSpec> SampleImports{
+    {"KERNEL32.dll", {"GetProcAddress", "#17"}},
+    {"helper.dll", {"rcHelp"}},
+    {"rclazy.dll", {"rcLazy", "rcLater"}, true},
+};
+
+TEST(PeImports, ReadsImportAndDelayLoadTablesOfBothFormats) {
+  for (const bool pe32plus : {false, true}) {
+    SCOPED_TRACE(pe32plus ? "PE32+" : "PE32");
+    const PeImportsResult result =
+        ReadPeImports(BuildPeImage({"Version"}, SampleImports, pe32plus).bytes);
+    ASSERT_TRUE(result.valid) << result.error;
+    EXPECT_EQ(result.table.machineCode, pe32plus ? 0x8664 : 0x14C);
+    ASSERT_EQ(result.table.imports.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(result.table.imports[i].dll, SampleImports[i].dll);
+      EXPECT_EQ(result.table.imports[i].functions, SampleImports[i].functions);
+      EXPECT_EQ(result.table.imports[i].delayLoaded, SampleImports[i].delayed);
+    }
+    EXPECT_TRUE(IsOrdinalImport(result.table.imports[0].functions[1]));
+    EXPECT_FALSE(IsOrdinalImport(result.table.imports[0].functions[0]));
+  }
+}
+
+TEST(PeImports, ImageWithoutImportsIsValidAndEmpty) {
+  const PeImportsResult result = ReadPeImports(BuildPeImage({"Version"}).bytes);
+  ASSERT_TRUE(result.valid) << result.error;
+  EXPECT_TRUE(result.table.imports.empty());
+}
+
+// Old linkers wrote addresses instead of RVAs into delay-load descriptors
+// and their name tables.
+TEST(PeImports, ReadsDelayLoadDescriptorsThatHoldAddresses) {
+  PeImage image = BuildPeImage({"Version"}, {{"rclazy.dll", {"rcLazy"}, true}}, false);
+  const std::uint32_t imageBase = 0x10000000;
+  image.put32(image.optionalHeader + 28, imageBase);
+  const std::size_t descriptor = image.delayDirectory;
+  const std::size_t table = image.fileOffsetOf(image.get32(descriptor + 16));
+  image.put32(table, image.get32(table) + imageBase);
+  image.put32(descriptor, 0);
+  for (const std::size_t field : {descriptor + 4, descriptor + 12, descriptor + 16})
+    image.put32(field, image.get32(field) + imageBase);
+  const PeImportsResult result = ReadPeImports(image.bytes);
+  ASSERT_TRUE(result.valid) << result.error;
+  ASSERT_EQ(result.table.imports.size(), 1u);
+  EXPECT_EQ(result.table.imports[0].dll, "rclazy.dll");
+  EXPECT_EQ(result.table.imports[0].functions, std::vector<std::string>{"rcLazy"});
+}
+
+struct BadImports {
+  const char *name;
+  std::function<void(PeImage &)> spoil;
+  const char *error;
+};
+
+const BadImports BadImportTables[] = {
+    {"import directory outside every section",
+     [](PeImage &i) { i.put32(i.directoryOffset(1, false), 0x7FFF0000); },
+     "the import directory points outside every section"},
+    {"DLL name outside every section",
+     [](PeImage &i) { i.put32(i.importDirectory + 12, 0x7FFF0000); },
+     "the name of imported DLL 1 points outside every section"},
+    {"function name outside every section",
+     [](PeImage &i) { i.put32(i.fileOffsetOf(i.get32(i.importDirectory)), 0x7FFF0000); },
+     "a function name imported from KERNEL32.dll points outside every section"},
+    {"name table without its ending zero",
+     [](PeImage &i) {
+       const std::size_t table = i.append(4);
+       i.put32(table, 0x80000001); // an ordinal, then the end of the file
+       i.put32(i.delayDirectory + 16, i.rvaOf(table));
+     },
+     "an import name table lies beyond the end of the file"},
+    {"descriptors without their ending one",
+     [](PeImage &i) {
+       const std::size_t moved = i.append(30); // room for one and a piece
+       std::copy_n(i.bytes.begin() + i.importDirectory, 20, i.bytes.begin() + moved);
+       i.put32(i.directoryOffset(1, false), i.rvaOf(moved));
+       i.put32(i.directoryOffset(1, false) + 4, 0); // no size to stop at either
+     },
+     "the import directory runs past the end of its section"},
+};
+
+TEST(PeImports, SpoiledImportTablesAreNotValidPe) {
+  for (const BadImports &bad : BadImportTables) {
+    SCOPED_TRACE(bad.name);
+    PeImage image = BuildPeImage({"Version"}, SampleImports, false);
+    bad.spoil(image);
+    const PeImportsResult result = ReadPeImports(image.bytes);
+    EXPECT_FALSE(result.valid);
+    EXPECT_NE(result.error.find(bad.error), std::string::npos) << result.error;
+  }
+}
+
+TEST(PeImports, UnterminatedDllNameIsRefused) {
+  PeImage image = BuildPeImage({"Version"}, {{"helper.dll", {"rcHelp"}}}, false);
+  image.bytes.back() = 'x'; // the DLL name, last in the section, loses its zero
+  const PeImportsResult result = ReadPeImports(image.bytes);
+  EXPECT_FALSE(result.valid);
+  EXPECT_NE(result.error.find("the name of imported DLL 1 is not terminated"), std::string::npos)
+      << result.error;
+}
+
+} // namespace

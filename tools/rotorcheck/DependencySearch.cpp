@@ -1,0 +1,111 @@
+#include "DependencySearch.h"
+
+#include "DependencyFix.h"
+#include "LibrarySearch.h"
+#include "WinText.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+namespace {
+
+bool sameFolder(const std::wstring &a, const std::wstring &b) {
+  return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+bool isWow64() {
+  BOOL wow64 = FALSE;
+  return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
+std::wstring wow64SystemFolder() {
+  wchar_t folder[MAX_PATH];
+  const UINT length = GetSystemWow64DirectoryW(folder, MAX_PATH);
+  return length > 0 && length < MAX_PATH ? std::wstring(folder, length) : std::wstring();
+}
+
+std::wstring nativeSystemFolder() {
+  wchar_t folder[MAX_PATH];
+  const UINT length = GetWindowsDirectoryW(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH)
+    return {};
+  // From a 32-bit process, Sysnative is the way into the 64-bit System32.
+  return std::wstring(folder, length) + L"\\Sysnative";
+}
+
+struct RegistryKey {
+  HKEY value = nullptr;
+  ~RegistryKey() {
+    if (value != nullptr)
+      RegCloseKey(value);
+  }
+};
+
+// The names the loader always takes from the system folder.
+std::set<std::string> knownDlls() {
+  std::set<std::string> names;
+  RegistryKey key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                    L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\KnownDLLs", 0, KEY_READ,
+                    &key.value) != ERROR_SUCCESS)
+    return names;
+  for (DWORD i = 0;; ++i) {
+    wchar_t name[256];
+    wchar_t data[MAX_PATH];
+    DWORD nameLength = 256, dataSize = sizeof data, type = 0;
+    const LSTATUS status = RegEnumValueW(key.value, i, name, &nameLength, nullptr, &type,
+                                         reinterpret_cast<BYTE *>(data), &dataSize);
+    if (status == ERROR_NO_MORE_ITEMS)
+      break;
+    if (status == ERROR_SUCCESS && type == REG_SZ)
+      names.insert(
+          DllNameKey(ToUtf8(std::wstring(data, wcsnlen(data, dataSize / sizeof(wchar_t))))));
+  }
+  return names;
+}
+
+// Windows 10 and later resolve API set names without a file; older ones
+// have files of those names in the system folder, which the search finds.
+bool apiSetImplemented(const std::string &dll) {
+  const std::string name = DllNameKey(dll);
+  if (!name.starts_with("api-") && !name.starts_with("ext-"))
+    return false;
+  using Query = BOOL(WINAPI *)(PCSTR);
+  const HMODULE kernelBase = GetModuleHandleW(L"kernelbase.dll");
+  const auto query = kernelBase == nullptr
+                         ? nullptr
+                         : reinterpret_cast<Query>(reinterpret_cast<void *>(
+                               GetProcAddress(kernelBase, "IsApiSetImplemented")));
+  const std::string contract = name.ends_with(".dll") ? name.substr(0, name.size() - 4) : name;
+  return query != nullptr && query(contract.c_str());
+}
+
+} // namespace
+
+DllSearch DependencySearchFor(const std::wstring &libraryPath) {
+  DllSearch search;
+  const std::size_t separator = libraryPath.find_last_of(L"\\/");
+  const std::wstring libraryFolder = libraryPath.substr(0, separator);
+  const std::string libraryName = ToUtf8(libraryPath.substr(separator + 1));
+  std::vector<SearchFolder> folders = ProgramDllSearchFolders();
+  if (folders.empty() || !sameFolder(folders.front().folder, libraryFolder))
+    search.folders.push_back({libraryFolder, "beside " + libraryName, false});
+  const bool wow64 = isWow64();
+  for (SearchFolder &folder : folders) {
+    // A 32-bit program on 64-bit Windows gets its system DLLs from SysWOW64.
+    if (wow64 && folder.description == "the system folder")
+      folder.folder = wow64SystemFolder();
+    search.folders.push_back({folder.folder, folder.description, folder.system});
+  }
+  const std::wstring otherSystem = wow64 ? nativeSystemFolder() : wow64SystemFolder();
+  if (!otherSystem.empty())
+    search.folders.push_back({otherSystem, "the other architecture's system folder", true});
+  auto known = std::make_shared<const std::set<std::string>>(knownDlls());
+  search.providedBySystem = [known](const std::string &dll) {
+    return known->contains(DllNameKey(dll)) || apiSetImplemented(dll);
+  };
+  return search;
+}

@@ -1,0 +1,112 @@
+#include "PeImports.h"
+
+#include "PeExports.h"
+#include "PeFile.h"
+
+namespace {
+
+using pe::Bytes;
+using pe::Fail;
+using pe::Offset;
+using pe::SectionMap;
+using pe::U32;
+
+struct Layout {
+  const pe::Headers &headers;
+  // Old delay-load descriptors hold addresses rather than RVAs.
+  bool addresses = false;
+
+  std::uint32_t rva(std::uint64_t value) const {
+    return static_cast<std::uint32_t>(addresses ? value - headers.imageBase : value);
+  }
+};
+
+// One entry of an import name table: an ordinal, or the RVA of a hint and a name.
+std::string importedFunction(const Layout &layout, std::uint64_t thunk, const std::string &dll) {
+  const std::uint64_t ordinalFlag = layout.headers.pe32plus ? 1ull << 63 : 1ull << 31;
+  if (thunk & ordinalFlag)
+    return "#" + std::to_string(thunk & 0xFFFF);
+  const std::uint32_t rva =
+      layout.addresses ? layout.rva(thunk) : static_cast<std::uint32_t>(thunk & 0x7FFFFFFF);
+  return layout.headers.sections.Text(rva + 2, MaxImportNameLength,
+                                      "a function name imported from " + dll);
+}
+
+std::vector<std::string> importedFunctions(const Layout &layout, std::uint32_t tableRva,
+                                           const std::string &dll) {
+  const unsigned width = layout.headers.pe32plus ? 8 : 4;
+  const Bytes table = layout.headers.sections.From(tableRva, "an import name table");
+  std::vector<std::string> functions;
+  for (Offset at = 0;; at += width) {
+    const std::uint64_t thunk = layout.headers.pe32plus ? pe::U64(table, at, "an import name table")
+                                                        : U32(table, at, "an import name table");
+    if (thunk == 0)
+      return functions;
+    if (functions.size() == MaxImportedFunctions)
+      Fail("it imports more than " + std::to_string(MaxImportedFunctions) + " functions from " +
+           dll);
+    functions.push_back(importedFunction(layout, thunk, dll));
+  }
+}
+
+struct DescriptorFormat {
+  unsigned size;
+  unsigned nameField;
+  unsigned firstTableField;  // the import name table
+  unsigned secondTableField; // the address table, read when the first is 0
+  const char *what;
+};
+
+constexpr DescriptorFormat ImportDescriptor{20, 12, 0, 16, "the import directory"};
+constexpr DescriptorFormat DelayDescriptor{32, 4, 16, 12, "the delay-load import directory"};
+
+void readDescriptors(const pe::Headers &headers, pe::DataDirectory directory,
+                     const DescriptorFormat &format, bool delayed, PeImportTable &table) {
+  if (directory.rva == 0)
+    return;
+  // A descriptor whose name is 0 ends the table; so does the directory's
+  // size, where the file gives one.
+  const Offset limit = directory.size >= format.size ? directory.size / format.size : ~Offset{0};
+  for (Offset i = 0; i < limit; ++i) {
+    const Bytes descriptor = headers.sections.At(
+        directory.rva + static_cast<std::uint32_t>(i * format.size), format.size, format.what);
+    const std::uint32_t attributes = U32(descriptor, 0, format.what);
+    const Layout layout{headers, delayed && (attributes & 1) == 0};
+    const std::uint32_t name = U32(descriptor, format.nameField, format.what);
+    if (name == 0)
+      return;
+    if (table.imports.size() == MaxImportedDlls)
+      Fail("it imports from more than " + std::to_string(MaxImportedDlls) + " DLLs");
+    PeImport import;
+    import.dll = headers.sections.Text(layout.rva(name), MaxImportNameLength,
+                                       "the name of imported DLL " +
+                                           std::to_string(table.imports.size() + 1));
+    import.delayLoaded = delayed;
+    std::uint32_t names = U32(descriptor, format.firstTableField, format.what);
+    if (names == 0)
+      names = U32(descriptor, format.secondTableField, format.what);
+    if (names != 0)
+      import.functions = importedFunctions(layout, layout.rva(names), import.dll);
+    table.imports.push_back(std::move(import));
+  }
+}
+
+} // namespace
+
+PeImportsResult ReadPeImports(std::span<const std::uint8_t> image) {
+  PeImportsResult result;
+  result.error = pe::ReadWithin(image, MaxPeFileSize, [&] {
+    const pe::Headers headers = pe::ReadHeaders(image, MaxPeSections);
+    result.table.machineCode = headers.machineCode;
+    readDescriptors(headers, headers.Directory(pe::ImportDirectory), ImportDescriptor, false,
+                    result.table);
+    readDescriptors(headers, headers.Directory(pe::DelayImportDirectory), DelayDescriptor, true,
+                    result.table);
+  });
+  result.valid = result.error.empty();
+  return result;
+}
+
+bool IsOrdinalImport(const std::string &function) {
+  return !function.empty() && function.front() == '#';
+}
