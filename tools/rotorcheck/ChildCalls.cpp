@@ -1,0 +1,117 @@
+#include "ChildCalls.h"
+
+#include "CallingChild.h"
+#include "ChildProcess.h"
+#include "ChildRecord.h"
+#include "EntryCalls.h"
+#include "ProcessEnd.h"
+#include "WinText.h"
+
+namespace {
+
+// A process start, not the library's code: generous, since the first start
+// on a loaded machine (the emulated 32-bit one) was seen to take half a minute.
+constexpr DWORD StartLimitMs = 120000;
+
+std::vector<std::wstring> childArguments(const std::wstring &path,
+                                         const std::vector<RotorEntry> &entries,
+                                         std::size_t first) {
+  std::vector<std::wstring> arguments{CallChildSwitch, ChildProcess::PipeArgument, path};
+  for (std::size_t i = first; i < entries.size(); ++i)
+    arguments.push_back(FromUtf8(entries[i].name));
+  return arguments;
+}
+
+std::string seconds(unsigned count) {
+  return std::to_string(count) + (count == 1 ? " second" : " seconds");
+}
+
+// Why the library did not load in the child: the child's own record, or
+// what became of the child while it loaded.
+std::string loadFailure(ChildProcess &child, const std::optional<std::string> &line,
+                        unsigned timeoutSeconds) {
+  if (line) {
+    const std::vector<std::string> record = DecodeRecord(*line);
+    if (record[0] == ChildTag::LoadFailed && record.size() == 2)
+      return record[1];
+    return "rotorcheck could not read what its calling process reported: " + *line;
+  }
+  if (child.Ended())
+    return "loading it ended the process with " + ExitCodeText(child.ExitCode()) +
+           ": its DllMain, or that of a library it needs, ended it";
+  child.End();
+  return "Windows had not finished loading it after " + seconds(timeoutSeconds) +
+         ": its DllMain does not return (rotorcheck ended the process that loaded it)";
+}
+
+// Starts a child for the entries from first on; the library loaded there,
+// or why not.
+std::string startChild(ChildProcess &child, unsigned timeoutSeconds) {
+  if (!child.Started())
+    return "rotorcheck could not start a process of its own to call them: error " +
+           std::to_string(child.StartError());
+  const std::optional<std::string> ready = child.NextLine(StartLimitMs);
+  if (!ready || DecodeRecord(*ready)[0] != ChildTag::Ready)
+    return "rotorcheck's own process for the calls did not start";
+  const std::optional<std::string> loaded = child.NextLine(timeoutSeconds * 1000);
+  if (loaded && DecodeRecord(*loaded)[0] == ChildTag::Loaded)
+    return {};
+  return loadFailure(child, loaded, timeoutSeconds);
+}
+
+// The outcome of one call as the child reported it, or as its end tells it.
+CallOutcome nextOutcome(ChildProcess &child, const RotorEntry &entry, unsigned timeoutSeconds) {
+  const std::optional<std::string> line = child.NextLine(timeoutSeconds * 1000);
+  if (line) {
+    const std::vector<std::string> record = DecodeRecord(*line);
+    if (record[0] == ChildTag::Called)
+      if (std::optional<CallOutcome> outcome = OutcomeFromFields(record, 1))
+        return *outcome;
+    CallOutcome unreadable{CallOutcome::Kind::Faulted, CallExpression(entry), {}, {}, {}};
+    unreadable.message = "rotorcheck could not read what its calling process reported: " + *line;
+    return unreadable;
+  }
+  if (child.Ended())
+    return EndedProcessOutcome(entry.name, CallExpression(entry), child.ExitCode());
+  child.End();
+  return NotReturnedOutcome(entry.name, CallExpression(entry), timeoutSeconds);
+}
+
+} // namespace
+
+ChildCallsResult CallEntriesInChildren(const std::wstring &path,
+                                       const std::vector<RotorEntry> &entries,
+                                       unsigned timeoutSeconds) {
+  ChildCallsResult result;
+  while (result.outcomes.size() < entries.size() || entries.empty()) {
+    ChildProcess child(childArguments(path, entries, result.outcomes.size()));
+    if (std::string error = startChild(child, timeoutSeconds); !error.empty()) {
+      if (result.outcomes.empty()) {
+        result.loadError = std::move(error);
+        return result;
+      }
+      // An entry before ended its process, and the library no longer loads.
+      while (result.outcomes.size() < entries.size())
+        result.outcomes.push_back({CallOutcome::Kind::NotMade,
+                                   {},
+                                   {},
+                                   "the library did not load "
+                                   "again after the call before: " +
+                                       error,
+                                   {}});
+      return result;
+    }
+    if (entries.empty())
+      return result;
+    // Calls until one takes the child down; the rest go to a new one.
+    for (;;) {
+      const RotorEntry &entry = entries[result.outcomes.size()];
+      result.outcomes.push_back(nextOutcome(child, entry, timeoutSeconds));
+      const CallOutcome::Kind kind = result.outcomes.back().kind;
+      if (result.outcomes.size() == entries.size() || kind == CallOutcome::Kind::NotReturned ||
+          kind == CallOutcome::Kind::EndedProcess)
+        break;
+    }
+  }
+  return result;
+}
