@@ -272,14 +272,14 @@ TEST(Rotorcheck, BadArgumentsEndWithStatusTwo) {
 // the entries after it are still called: they run in a child process of the
 // tool, ended when its time is up.
 TEST(Rotorcheck, EntriesThatHangOrEndTheProcessAreNamedAndTheRestStillRun) {
-  const std::string library = fixtureLibrary(L"rc_unruly").string();
+  const std::wstring library = fixtureLibrary(L"rc_unruly").wstring();
   const RotorcheckRun json = RunRotorcheck({L"--timeout", L"2", L"--json", library});
   EXPECT_EQ(json.exitStatus, 1);
   const std::string hung = " in rotor.dll had not returned after 2 seconds; rotorcheck ended "
-                           "the process that called it\",\"fix\":\"an entry must return to its "
-                           "caller: look for a loop or a wait in it that does not end (or give it "
-                           "more time with --timeout SECONDS)\",\"timeout_seconds\":2}";
-  for (const std::string &part : {
+                           "the process that called it\",\"timeout_seconds\":2,\"fix\":\"an entry "
+                           "must return to its caller: look for a loop or a wait in it that does "
+                           "not end (or give it more time with --timeout SECONDS)\"}";
+  for (const std::string &part : std::vector<std::string>{
            // before them, and after each of them, the others return
            std::string("\"message box\":\"Version: check rotor 2.5 and numChar = 25\""),
            "{\"outcome\":\"not_returned\",\"expression\":\"Multiply(123.456, 456.789)\","
@@ -290,13 +290,13 @@ TEST(Rotorcheck, EntriesThatHangOrEndTheProcessAreNamedAndTheRestStillRun) {
                hung,
            "{\"outcome\":\"ended_process\",\"expression\":\"AddDouble(123.456, 456.789)\","
            "\"fault\":\"\\\"Add\\\" in rotor.dll ended the process with exit code 3\","
-           "\"fix\":\"an entry must return to its caller: do not call ExitProcess, exit or abort "
-           "in the library\",\"exit_code\":3}",
+           "\"exit_code\":3,\"fix\":\"an entry must return to its caller: do not call "
+           "ExitProcess, exit or abort in the library\"}",
            "{\"outcome\":\"ended_process\",\"expression\":\"ReturnTwoStrings(buffer1, "
            "buffer2)\",\"fault\":\"\\\"ReturnTwoStrings\\\" in rotor.dll ended the process "
            "with exit code 0xE06D7363 (a C++ exception of Microsoft Visual C++ that nothing "
-           "caught)\",\"fix\":\"an exception left the entry and no handler took it: catch every "
-           "exception inside the entry and return a result\",\"exit_code\":3765269347}",
+           "caught)\",\"exit_code\":3765269347,\"fix\":\"an exception left the entry and no "
+           "handler took it: catch every exception inside the entry and return a result\"}",
            std::string("\"shows\":{\"ledResult\":\"on\"}"),
            std::string("\"calls\":\"made\""),
            std::string("\"exit_status\":1}"),
