@@ -12,23 +12,13 @@ HungCallNotice *installed = nullptr;
 constexpr int KeepWaitingButton = 100;
 constexpr int EndProgramButton = 101;
 
-class SharedLock {
+// Held only for a few copies: the calling thread never waits long for it.
+class LockHold {
 public:
-  explicit SharedLock(SRWLOCK &lock) : lock_(lock) { AcquireSRWLockShared(&lock_); }
-  ~SharedLock() { ReleaseSRWLockShared(&lock_); }
-  SharedLock(const SharedLock &) = delete;
-  SharedLock &operator=(const SharedLock &) = delete;
-
-private:
-  SRWLOCK &lock_;
-};
-
-class ExclusiveLock {
-public:
-  explicit ExclusiveLock(SRWLOCK &lock) : lock_(lock) { AcquireSRWLockExclusive(&lock_); }
-  ~ExclusiveLock() { ReleaseSRWLockExclusive(&lock_); }
-  ExclusiveLock(const ExclusiveLock &) = delete;
-  ExclusiveLock &operator=(const ExclusiveLock &) = delete;
+  explicit LockHold(SRWLOCK &lock) : lock_(lock) { AcquireSRWLockExclusive(&lock_); }
+  ~LockHold() { ReleaseSRWLockExclusive(&lock_); }
+  LockHold(const LockHold &) = delete;
+  LockHold &operator=(const LockHold &) = delete;
 
 private:
   SRWLOCK &lock_;
@@ -67,7 +57,7 @@ void HungCallNotice::began(std::wstring_view entry, std::wstring_view module) {
   if (self == nullptr)
     return;
   {
-    ExclusiveLock hold(self->lock_);
+    LockHold hold(self->lock_);
     Call &call = self->call_;
     call.running = true;
     ++call.number;
@@ -83,7 +73,7 @@ void HungCallNotice::ended() {
   if (self == nullptr)
     return;
   {
-    ExclusiveLock hold(self->lock_);
+    LockHold hold(self->lock_);
     self->call_.running = false;
   }
   SetEvent(self->changed_);
@@ -95,12 +85,12 @@ DWORD WINAPI HungCallNotice::run(void *self) {
 }
 
 HungCallNotice::Call HungCallNotice::current() const {
-  SharedLock hold(lock_);
+  LockHold hold(lock_);
   return call_;
 }
 
 bool HungCallNotice::stillRunning(unsigned long long number) const {
-  SharedLock hold(lock_);
+  LockHold hold(lock_);
   return call_.running && call_.number == number;
 }
 

@@ -45,7 +45,7 @@ TEST(ChildRecord, FieldsThatDoNotFitAnOutcomeAreRefused) {
   const std::string hung = std::to_string(static_cast<int>(CallOutcome::Kind::NotReturned));
   const std::vector<std::vector<std::string>> cases = {
       {"called"},
-      {"called", returned, "x()", "", ""},             // no fix field
+      {"called", returned, "x()", ""},                 // no fix field
       {"called", returned, "x()", "", "", "ebResult"}, // half a shown value
       {"called", "7", "x()", "", ""},                  // no such kind
       {"called", hung, "x()", "", ""},                 // only the parent decides that

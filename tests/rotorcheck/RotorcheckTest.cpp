@@ -102,6 +102,12 @@ const FixtureCase FixtureCases[] = {
      {entryStatus("ANDER", "ANDER", "exact"), "\"calls\":\"load_failed\"", "error 998",
       "its DllMain faulted while the library started"},
      {"\"outcome\":\"returned\"", "returned FALSE"}},
+    {L"rc_exits_on_load",
+     1,
+     {entryStatus("ANDER", "ANDER", "exact"), "\"calls\":\"load_failed\"",
+      "\"calls_note\":\"not made: loading it ended the process with exit code 5: its DllMain, or "
+      "that of a library it needs, ended it\""},
+     {"\"outcome\":\"returned\""}},
     {L"broken_buffers",
      1,
      {"\"fault\":\"\\\"Version\\\" in rotor.dll wrote past the end of the 256-byte text buffer "
