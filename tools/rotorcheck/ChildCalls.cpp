@@ -44,8 +44,8 @@ std::string loadFailure(ChildProcess &child, const std::optional<std::string> &l
          ": its DllMain does not return (rotorcheck ended the process that loaded it)";
 }
 
-// Starts a child for the entries from first on; the library loaded there,
-// or why not.
+// Waits until the child runs and has loaded the library: nothing when it
+// did, else why not.
 std::string startChild(ChildProcess &child, unsigned timeoutSeconds) {
   if (!child.Started())
     return "rotorcheck could not start a process of its own to call them: error " +
@@ -77,41 +77,41 @@ CallOutcome nextOutcome(ChildProcess &child, const RotorEntry &entry, unsigned t
   return NotReturnedOutcome(entry.name, CallExpression(entry), timeoutSeconds);
 }
 
+bool tookTheChildDown(const CallOutcome &outcome) {
+  return outcome.kind == CallOutcome::Kind::NotReturned ||
+         outcome.kind == CallOutcome::Kind::EndedProcess;
+}
+
+// Calls the entries not called yet, until one takes the child down.
+void callInChild(ChildProcess &child, const std::vector<RotorEntry> &entries,
+                 unsigned timeoutSeconds, std::vector<CallOutcome> &outcomes) {
+  while (outcomes.size() < entries.size()) {
+    outcomes.push_back(nextOutcome(child, entries[outcomes.size()], timeoutSeconds));
+    if (tookTheChildDown(outcomes.back()))
+      return;
+  }
+}
+
 } // namespace
 
 ChildCallsResult CallEntriesInChildren(const std::wstring &path,
                                        const std::vector<RotorEntry> &entries,
                                        unsigned timeoutSeconds) {
   ChildCallsResult result;
-  while (result.outcomes.size() < entries.size() || entries.empty()) {
+  do {
     ChildProcess child(childArguments(path, entries, result.outcomes.size()));
-    if (std::string error = startChild(child, timeoutSeconds); !error.empty()) {
-      if (result.outcomes.empty()) {
-        result.loadError = std::move(error);
-        return result;
-      }
-      // An entry before ended its process, and the library no longer loads.
+    const std::string error = startChild(child, timeoutSeconds);
+    if (error.empty()) {
+      callInChild(child, entries, timeoutSeconds, result.outcomes);
+    } else if (result.outcomes.empty()) {
+      result.loadError = error;
+      return result;
+    } else {
+      // An entry before ended its process, and now the library does not load.
       while (result.outcomes.size() < entries.size())
-        result.outcomes.push_back({CallOutcome::Kind::NotMade,
-                                   {},
-                                   {},
-                                   "the library did not load "
-                                   "again after the call before: " +
-                                       error,
-                                   {}});
-      return result;
+        result.outcomes.push_back(
+            {CallOutcome::Kind::NotMade, {}, {}, "the library did not load again: " + error, {}});
     }
-    if (entries.empty())
-      return result;
-    // Calls until one takes the child down; the rest go to a new one.
-    for (;;) {
-      const RotorEntry &entry = entries[result.outcomes.size()];
-      result.outcomes.push_back(nextOutcome(child, entry, timeoutSeconds));
-      const CallOutcome::Kind kind = result.outcomes.back().kind;
-      if (result.outcomes.size() == entries.size() || kind == CallOutcome::Kind::NotReturned ||
-          kind == CallOutcome::Kind::EndedProcess)
-        break;
-    }
-  }
+  } while (result.outcomes.size() < entries.size());
   return result;
 }
