@@ -1,5 +1,6 @@
 #include "HungCallNotice.h"
 
+#include "conversions/IntToStr.h"
 #include "guard/EntryCallWatch.h"
 
 #include <commctrl.h>
@@ -25,8 +26,8 @@ private:
 };
 
 std::wstring secondsText(ULONGLONG ms) {
-  const ULONGLONG seconds = ms / 1000;
-  return std::to_wstring(seconds) + (seconds == 1 ? L" second" : L" seconds");
+  const auto seconds = static_cast<std::int64_t>(ms / 1000);
+  return IntToStr(seconds) + (seconds == 1 ? L" second" : L" seconds");
 }
 
 } // namespace
