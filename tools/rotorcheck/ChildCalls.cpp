@@ -7,6 +7,8 @@
 #include "ProcessEnd.h"
 #include "WinText.h"
 
+#include <memory>
+
 namespace {
 
 // A process start, not the library's code: generous, since the first start
@@ -44,15 +46,37 @@ std::string loadFailure(ChildProcess &child, const std::optional<std::string> &l
          ": its DllMain does not return (rotorcheck ended the process that loaded it)";
 }
 
-// Waits until the child runs and has loaded the library: nothing when it
-// did, else why not.
-std::string startChild(ChildProcess &child, unsigned timeoutSeconds) {
-  if (!child.Started())
-    return "rotorcheck could not start a process of its own to call them: error " +
-           std::to_string(child.StartError());
-  const std::optional<std::string> ready = child.NextLine(StartLimitMs);
-  if (!ready || DecodeRecord(*ready)[0] != ChildTag::Ready)
-    return "rotorcheck's own process for the calls did not start";
+// A child that has said it runs, or nothing (and why not). Wine was seen to
+// fail a start now and then under load (CreateProcess error 1359, or a
+// process that ends at once without a word), so a start that fails so is
+// tried again; one that hangs is not.
+std::unique_ptr<ChildProcess> readyChild(const std::vector<std::wstring> &arguments,
+                                         std::string &error) {
+  constexpr int Tries = 3;
+  for (int tried = 1;; ++tried) {
+    auto child = std::make_unique<ChildProcess>(arguments);
+    if (!child->Started()) {
+      error = "rotorcheck could not start a process of its own to call them: error " +
+              std::to_string(child->StartError());
+    } else if (const std::optional<std::string> ready = child->NextLine(StartLimitMs);
+               ready && DecodeRecord(*ready)[0] == ChildTag::Ready) {
+      return child;
+    } else if (!child->Ended()) {
+      error = "rotorcheck's own process for the calls did not start within " +
+              seconds(StartLimitMs / 1000);
+      return nullptr;
+    } else {
+      error = "rotorcheck's own process for the calls ended as it started, with " +
+              ExitCodeText(child->ExitCode());
+    }
+    if (tried == Tries)
+      return nullptr;
+  }
+}
+
+// Waits until the child has loaded the library: nothing when it did, else
+// why not.
+std::string loadInChild(ChildProcess &child, unsigned timeoutSeconds) {
   const std::optional<std::string> loaded = child.NextLine(timeoutSeconds * 1000);
   if (loaded && DecodeRecord(*loaded)[0] == ChildTag::Loaded)
     return {};
@@ -99,10 +123,13 @@ ChildCallsResult CallEntriesInChildren(const std::wstring &path,
                                        unsigned timeoutSeconds) {
   ChildCallsResult result;
   do {
-    ChildProcess child(childArguments(path, entries, result.outcomes.size()));
-    const std::string error = startChild(child, timeoutSeconds);
+    std::string error;
+    const std::unique_ptr<ChildProcess> child =
+        readyChild(childArguments(path, entries, result.outcomes.size()), error);
+    if (child != nullptr)
+      error = loadInChild(*child, timeoutSeconds);
     if (error.empty()) {
-      callInChild(child, entries, timeoutSeconds, result.outcomes);
+      callInChild(*child, entries, timeoutSeconds, result.outcomes);
     } else if (result.outcomes.empty()) {
       result.loadError = error;
       return result;

@@ -85,7 +85,9 @@ std::string call(const CallOutcome &outcome) {
       shown.push_back(field(value.control.c_str(), text(value.text)));
     fields.push_back(field("shows", object(shown)));
   } else if (!outcome.message.empty()) {
-    const bool fault = CallFailed(outcome) && outcome.kind != CallOutcome::Kind::NotFound;
+    const bool fault = outcome.kind == CallOutcome::Kind::Faulted ||
+                       outcome.kind == CallOutcome::Kind::NotReturned ||
+                       outcome.kind == CallOutcome::Kind::EndedProcess;
     fields.push_back(field(fault ? "fault" : "reason", text(outcome.message)));
   }
   if (outcome.kind == CallOutcome::Kind::NotReturned)

@@ -1,4 +1,4 @@
-// rotorcheck [--json] [--no-call] [PATH]: tells a rotor library's author why
+// rotorcheck [--json] [--no-call] [--timeout SECONDS] [PATH]: tells a rotor library's author why
 // TessarinTest does not find an entry of their rotor.dll.
 #include "CallingChild.h"
 #include "RotorCheck.h"
