@@ -324,6 +324,16 @@ TEST(Rotorcheck, EntriesThatHangOrEndTheProcessAreNamedAndTheRestStillRun) {
            "Result: 4 calls failed (exit status 1)\n",
        })
     EXPECT_TRUE(contains(text.output, part)) << "lacks: " << part << "\n" << text.output;
+
+  // A library that never finishes loading is one the program cannot load.
+  const RotorcheckRun load =
+      RunRotorcheck({L"--timeout", L"1", fixtureLibrary(L"rc_hangs_on_load").wstring()});
+  EXPECT_EQ(load.exitStatus, 1);
+  EXPECT_TRUE(contains(load.output, "Calls: not made: Windows had not finished loading it after 1 "
+                                    "second: its DllMain does not return (rotorcheck ended the "
+                                    "process that loaded it)\n"
+                                    "Result: TessarinTest cannot load rotor.dll (exit status 1)\n"))
+      << load.output;
 }
 
 // A copy of the tool in a folder of its own stands for the program's folder.
