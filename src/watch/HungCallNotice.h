@@ -21,10 +21,10 @@ public:
   HungCallNotice(const HungCallNotice &) = delete;
   HungCallNotice &operator=(const HungCallNotice &) = delete;
 
+private:
   // What the user answered, or that the call returned first.
   enum class Answer { KeepWaiting, EndProgram, CallReturned };
 
-private:
   struct Call {
     bool running = false;
     unsigned long long number = 0; // tells one call from the next
