@@ -3,6 +3,7 @@
 #include "SafeDllSearch.h"
 #include "forms/Application.h"
 #include "uTessarinTest.h"
+#include "watch/HungCallNotice.h"
 
 #include <windows.h>
 
@@ -22,6 +23,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   RemoveCurrentDirectoryFromDllSearch();
   try {
     Application.Initialize();
+    // A library call that does not return is named from a thread of its own.
+    const HungCallNotice hungCallNotice(Application.Title, TT_HUNG_CALL_NOTICE_MS);
     Application.MainFormOnTaskBar = true;
     Application.CreateForm(Form6);
     Application.Run();

@@ -1,6 +1,7 @@
 #include "EntryCall.h"
 
 #include "FloatingPointState.h"
+#include "EntryCallWatch.h"
 #include "GuardErrors.h"
 #include "GuardedCall.h"
 #include "conversions/IntToStr.h"
@@ -112,6 +113,7 @@ EntryDouble EntryCall::CallDouble() {
 }
 
 void EntryCall::call(bool floatResult) {
+  const WatchedEntryCall watched(entryName_, moduleName_);
 #if defined(__i386__)
   record_.arguments = words_.data();
   record_.argumentBytes = static_cast<std::uint32_t>(argumentCount_ * 4);

@@ -134,12 +134,13 @@ std::wstring externalMessage(const RecordedFault &fault) {
     return L"In-page error " + at + touched(fault);
   case FaultKind::GuardPage:
     return L"Guard page violation " + at + touched(fault);
-  case FaultKind::MsvcCppException: {
-    const void *image = msvcThrowingImage(fault);
-    const std::wstring module = ModuleFileNameAt(image != nullptr ? image : fault.codeAddress);
-    return L"A C++ exception (Visual C++, code " + code(fault) + L") thrown in module '" + module +
-           L"' escaped the entry";
-  }
+  case FaultKind::MsvcCppException:
+    // Without the throw's description, only where it was raised is known.
+    if (const void *image = msvcThrowingImage(fault); image != nullptr)
+      return L"A C++ exception (Visual C++, code " + code(fault) + L") thrown in module '" +
+             ModuleFileNameAt(image) + L"' escaped the entry";
+    return L"A C++ exception (Visual C++, code " + code(fault) + L") raised " + at +
+           L" escaped the entry";
   case FaultKind::GccCppException:
     return L"A C++ exception (GCC, code " + code(fault) + L") raised " + at + L" escaped the entry";
   case FaultKind::DelphiException: {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -259,6 +260,82 @@ TEST(ProgramUse, ALibraryThatHandlesItsOwnExceptionsShowsItsResults) {
   PostMessageW(window.btnMultiplyDoubles, BM_CLICK, 0, 0);
   expectTextSoon(window.ebResult, L"6");
   closeAndExpectExitCodeZero(started.program, started.form);
+}
+
+// A call that does not return: after the program's delay (10 s in what
+// ships, shorter in the test build) a notice from a thread of its own names
+// it; "Keep waiting" brings it back after the delay again, the call's return
+// takes it away by itself, and "End the program" ends it with exit code 1.
+class HungCall {
+public:
+  HungCall() : release_(CreateEventW(nullptr, TRUE, FALSE, ReleaseName)) {}
+  ~HungCall() {
+    SetEvent(release_); // a program still running gets its call back
+    CloseHandle(release_);
+  }
+  HungCall(const HungCall &) = delete;
+  HungCall &operator=(const HungCall &) = delete;
+  void Release() const { SetEvent(release_); }
+  void Hold() const { ResetEvent(release_); }
+
+private:
+  // The name the fixture's "getAzimuth" waits on (tests/fixtures/e2e_hang.cpp).
+  static constexpr const wchar_t *ReleaseName = L"TessarinTest-e2e-release-getAzimuth";
+  HANDLE release_;
+};
+
+// Long enough for the shipped delay of 10 s, on a slow machine too.
+constexpr DWORD NoticeTimeoutMs = 60000;
+
+// The notice for the hung call, once it shows: it names the entry and its
+// library and offers the two answers, and it is not the stuck UI thread's.
+HWND expectNotice(const RunningProgram &program, HWND form) {
+  const HWND notice = WaitForMessageBox(program.Id(), NoticeTimeoutMs);
+  if (notice == nullptr) {
+    ADD_FAILURE() << "no notice for the hung call";
+    return nullptr;
+  }
+  const SeenBox seen = ReadMessageBox(notice);
+  EXPECT_EQ(seen.title, L"Tessarintest");
+  const std::wstring named = L"\"getAzimuth\" in rotor.dll does not return";
+  EXPECT_NE(std::find(seen.texts.begin(), seen.texts.end(), named), seen.texts.end())
+      << testing::PrintToString(seen.texts);
+  EXPECT_EQ(seen.buttons, (std::vector<std::wstring>{L"Keep waiting", L"End the program"}));
+  EXPECT_NE(GetWindowThreadProcessId(notice, nullptr), GetWindowThreadProcessId(form, nullptr));
+  return notice;
+}
+
+TEST(ProgramUse, AHungCallIsNamedAndBothAnswersWork) {
+  const HungCall hung;
+  StartedProgram started("hung-call", L"e2e_hang");
+  ASSERT_TRUE(started.Shown());
+  const RunningProgram &program = started.program;
+  const ProgramWindow &window = *started.window;
+
+  PostMessageW(window.btnGetAzimuth, BM_CLICK, 0, 0);
+  {
+    SCOPED_TRACE("keep waiting: the notice goes, and comes back while the call still runs");
+    const HWND notice = expectNotice(program, started.form);
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(PressButton(notice, L"Keep waiting"));
+  }
+  {
+    SCOPED_TRACE("the call returns: the notice goes by itself, and the window answers again");
+    const HWND again = expectNotice(program, started.form);
+    ASSERT_NE(again, nullptr);
+    hung.Release();
+    EXPECT_TRUE(WaitUntilGone(again, StepTimeoutMs)) << "the notice stays after the call returned";
+    expectTextSoon(window.lblGetAzimuth, L"33");
+  }
+  {
+    SCOPED_TRACE("end the program");
+    hung.Hold();
+    PostMessageW(window.btnGetAzimuth, BM_CLICK, 0, 0);
+    const HWND notice = expectNotice(program, started.form);
+    ASSERT_NE(notice, nullptr);
+    PressButton(notice, L"End the program");
+    EXPECT_EQ(program.WaitForExit(StepTimeoutMs), std::optional<DWORD>(1));
+  }
 }
 
 } // namespace

@@ -46,6 +46,12 @@ std::vector<StatusCase> statusCases() {
   CheckReport lost = allExact();
   lost.rows[0].call.kind = CallOutcome::Kind::NotFound;
   cases.push_back({"one not found at run time", lost, 1});
+  CheckReport hung = allExact();
+  hung.rows[1].call.kind = CallOutcome::Kind::NotReturned;
+  cases.push_back({"one not returned", hung, 1});
+  CheckReport ended = allExact();
+  ended.rows[5].call.kind = CallOutcome::Kind::EndedProcess;
+  cases.push_back({"one ended the process", ended, 1});
   CheckReport invalid;
   invalid.problem = FileProblem::NotValidPe;
   cases.push_back({"not a valid PE", invalid, 2});

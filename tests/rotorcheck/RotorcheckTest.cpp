@@ -102,6 +102,12 @@ const FixtureCase FixtureCases[] = {
      {entryStatus("ANDER", "ANDER", "exact"), "\"calls\":\"load_failed\"", "error 998",
       "its DllMain faulted while the library started"},
      {"\"outcome\":\"returned\"", "returned FALSE"}},
+    {L"rc_exits_on_load",
+     1,
+     {entryStatus("ANDER", "ANDER", "exact"), "\"calls\":\"load_failed\"",
+      "\"calls_note\":\"not made: loading it ended the process with exit code 5: its DllMain, or "
+      "that of a library it needs, ended it\""},
+     {"\"outcome\":\"returned\""}},
     {L"broken_buffers",
      1,
      {"\"fault\":\"\\\"Version\\\" in rotor.dll wrote past the end of the 256-byte text buffer "
@@ -288,14 +294,87 @@ TEST(Rotorcheck, MissingOrUnreadableFileEndsWithStatusTwo) {
 }
 
 TEST(Rotorcheck, BadArgumentsEndWithStatusTwo) {
-  for (const std::vector<std::wstring> &arguments :
-       {std::vector<std::wstring>{L"--verbose"}, {L"a.dll", L"b.dll"}}) {
-    const RotorcheckRun run = RunRotorcheck(arguments);
+  const struct {
+    std::vector<std::wstring> arguments;
+    const char *says;
+  } cases[] = {
+      {{L"--verbose"}, "unexpected argument \"--verbose\""},
+      {{L"a.dll", L"b.dll"}, "unexpected argument \"b.dll\""},
+      {{L"--timeout"}, "--timeout takes a whole number of seconds from 1 to 86400, not \"\""},
+      {{L"--timeout", L"0"}, "not \"0\""},
+      {{L"--timeout", L"2.5"}, "not \"2.5\""},
+      {{L"--timeout", L"ten"}, "not \"ten\""},
+      {{L"--timeout", L"86401"}, "not \"86401\""},
+  };
+  for (const auto &c : cases) {
+    const RotorcheckRun run = RunRotorcheck(c.arguments);
     EXPECT_EQ(run.exitStatus, 2);
-    EXPECT_TRUE(contains(run.output, "unexpected argument")) << run.output;
-    EXPECT_TRUE(
-        contains(run.output, "usage: rotorcheck [--json] [--junit FILE] [--no-call] [PATH]"));
+    EXPECT_TRUE(contains(run.output, c.says)) << run.output;
+    EXPECT_TRUE(contains(run.output,
+                         "usage: rotorcheck [--json] [--junit FILE] [--no-call] [--timeout SECONDS]"));
   }
+}
+
+// Each entry of rc_unruly that does not come back is named on its row, and
+// the entries after it are still called: they run in a child process of the
+// tool, ended when its time is up.
+TEST(Rotorcheck, EntriesThatHangOrEndTheProcessAreNamedAndTheRestStillRun) {
+  const std::wstring library = fixtureLibrary(L"rc_unruly").wstring();
+  const RotorcheckRun json = RunRotorcheck({L"--timeout", L"2", L"--json", library});
+  EXPECT_EQ(json.exitStatus, 1);
+  const std::string hung = " in rotor.dll had not returned after 2 seconds; rotorcheck ended "
+                           "the process that called it\",\"timeout_seconds\":2,\"fix\":\"an entry "
+                           "must return to its caller: look for a loop or a wait in it that does "
+                           "not end (or give it more time with --timeout SECONDS)\"}";
+  for (const std::string &part : std::vector<std::string>{
+           // before them, and after each of them, the others return
+           std::string("\"message box\":\"Version: check rotor 2.5 and numChar = 25\""),
+           "{\"outcome\":\"not_returned\",\"expression\":\"Multiply(123.456, 456.789)\","
+           "\"fault\":\"\\\"Multiply\\\"" +
+               hung,
+           "{\"outcome\":\"not_returned\",\"expression\":\"getAzimuth()\","
+           "\"fault\":\"\\\"getAzimuth\\\"" +
+               hung,
+           "{\"outcome\":\"ended_process\",\"expression\":\"AddDouble(123.456, 456.789)\","
+           "\"fault\":\"\\\"Add\\\" in rotor.dll ended the process with exit code 3\","
+           "\"exit_code\":3,\"fix\":\"an entry must return to its caller: do not call "
+           "ExitProcess, exit or abort in the library\"}",
+           // an exception no handler takes is named by the program's guard, in the
+           // calling process, which goes on
+           "{\"outcome\":\"faulted\",\"expression\":\"ReturnTwoStrings(buffer1, "
+           "buffer2)\",\"fault\":\"A C++ exception (Visual C++, code E06D7363) raised at "
+           "address ",
+           std::string("\"shows\":{\"ledResult\":\"on\"}"),
+           std::string("\"calls\":\"made\""),
+           std::string("\"exit_status\":1}"),
+       })
+    EXPECT_TRUE(contains(json.output, part)) << "lacks: " << part << "\n" << json.output;
+
+  const RotorcheckRun text = RunRotorcheck({L"--timeout", L"1", library});
+  EXPECT_EQ(text.exitStatus, 1);
+  for (const char *part : {
+           "getAzimuth         found exactly\n"
+           "                   call getAzimuth(): DOES NOT RETURN: \"getAzimuth\" in rotor.dll "
+           "had not returned after 1 second; rotorcheck ended the process that called it\n"
+           "                   fix: an entry must return to its caller",
+           "Add                found exactly\n"
+           "                   call AddDouble(123.456, 456.789): ENDS THE PROCESS: \"Add\" in "
+           "rotor.dll ended the process with exit code 3\n",
+           "ANDER              found exactly\n"
+           "                   call ANDER(true, true): ledResult is on\n",
+           "Result: 4 calls failed (exit status 1)\n",
+       })
+    EXPECT_TRUE(contains(text.output, part)) << "lacks: " << part << "\n" << text.output;
+
+  // A library that never finishes loading is one the program cannot load.
+  const RotorcheckRun load =
+      RunRotorcheck({L"--timeout", L"1", fixtureLibrary(L"rc_hangs_on_load").wstring()});
+  EXPECT_EQ(load.exitStatus, 1);
+  EXPECT_TRUE(contains(load.output, "Calls: not made: Windows had not finished loading it after 1 "
+                                    "second: its DllMain does not return (rotorcheck ended the "
+                                    "process that loaded it)\n"
+                                    "Result: TessarinTest cannot load rotor.dll (exit status 1)\n"))
+      << load.output;
 }
 
 // A copy of the tool in a folder of its own stands for the program's folder.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # json-parses.sh PYTHON ROTORCHECK FIXTURES EMULATOR...
-# Runs rotorcheck --json on each rc_* fixture, a missing file and a corrupt
-# one, and checks that every output is one JSON object with an exit status
-# matching the process's own.
+# Runs rotorcheck --json on each rc_* fixture (the hanging entries of
+# rc_unruly given 2 seconds each), a missing file and a corrupt one, and
+# checks that every output is one JSON object with an exit status matching
+# the process's own.
 set -uo pipefail
 python="$1" rotorcheck="$2" fixtures="$3"
 shift 3
@@ -11,7 +12,7 @@ trap 'rm -rf "$work"' EXIT
 printf 'MZ not really' >"$work/rotor.dll"
 failed=0
 for library in "$fixtures"/rc_*/rotor.dll "$work/rotor.dll" "$work/absent.dll"; do
-  "$@" "$rotorcheck" --json "Z:$library" >"$work/out.json" 2>"$work/err.txt"
+  "$@" "$rotorcheck" --json --timeout 2 "Z:$library" >"$work/out.json" 2>"$work/err.txt"
   status=$?
   if ! "$python" -c 'import json,sys
 report = json.load(open(sys.argv[1]))

@@ -91,6 +91,21 @@ bool PressOk(HWND box) {
   return waitGone(box, 10000);
 }
 
+bool PressButton(HWND box, const std::wstring &caption) {
+  for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT))
+    if (ClassOf(child) == L"Button" && WindowText(child) == caption) {
+      PostMessageW(box, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(child), BN_CLICKED),
+                   reinterpret_cast<LPARAM>(child));
+      return waitGone(box, 10000);
+    }
+  return false;
+}
+
+bool WaitUntilGone(HWND box, DWORD timeoutMs) {
+  return waitGone(box, timeoutMs);
+}
+
 BoxCatcher::BoxCatcher() {
   stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   thread_ = CreateThread(nullptr, 0, &BoxCatcher::run, this, 0, nullptr);

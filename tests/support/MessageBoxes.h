@@ -30,6 +30,11 @@ SeenBox ReadMessageBox(HWND box);
 
 // Presses OK and waits (bounded) until the box is gone; false if it stays.
 bool PressOk(HWND box);
+// Presses the button with this caption and waits (bounded) until the box is
+// gone; false if it has no such button or stays.
+bool PressButton(HWND box, const std::wstring &caption);
+// Waits (bounded) until the box is gone by itself; false if it stays.
+bool WaitUntilGone(HWND box, DWORD timeoutMs);
 
 // For its lifetime, watches for message boxes of this process on a thread of
 // its own, reads each one and presses OK, so that a click whose handler opens

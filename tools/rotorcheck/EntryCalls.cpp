@@ -148,6 +148,10 @@ LoadedLibrary LoadForCalls(const std::wstring &path) {
   return library;
 }
 
+std::string CallExpression(const RotorEntry &entry) {
+  return sampleCallOf(entry.name).expression;
+}
+
 CallOutcome CallEntry(const RotorEntry &entry, HMODULE library) {
   const SampleCall &sample = sampleCallOf(entry.name);
   CallOutcome outcome{CallOutcome::Kind::Returned, sample.expression, {}, {}, {}};

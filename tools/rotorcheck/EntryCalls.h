@@ -26,3 +26,6 @@ LoadedLibrary LoadForCalls(const std::wstring &path);
 
 // Calls one exported entry through its wrapper; a fault is reported, not raised.
 CallOutcome CallEntry(const RotorEntry &entry, HMODULE library);
+
+// The call as the report shows it: "Multiply(123.456, 456.789)".
+std::string CallExpression(const RotorEntry &entry);

@@ -4,13 +4,9 @@
 
 #include <algorithm>
 
-namespace {
-
-bool callFailed(const CallOutcome &call) {
-  return call.kind == CallOutcome::Kind::Faulted || call.kind == CallOutcome::Kind::NotFound;
+bool CallFailed(const CallOutcome &call) {
+  return call.kind != CallOutcome::Kind::NotMade && call.kind != CallOutcome::Kind::Returned;
 }
-
-} // namespace
 
 int ExitStatus(const CheckReport &report) {
   if (report.problem != FileProblem::None)
@@ -20,7 +16,7 @@ int ExitStatus(const CheckReport &report) {
   if (!report.dependencies.findings.empty())
     return 1;
   const bool allWell = std::all_of(report.rows.begin(), report.rows.end(), [](const EntryRow &row) {
-    return row.verdict.status == ExportStatus::Exact && !callFailed(row.call);
+    return row.verdict.status == ExportStatus::Exact && !CallFailed(row.call);
   });
   return allWell && report.rows.size() == RotorEntries.size() ? 0 : 1;
 }

@@ -15,13 +15,20 @@ struct ShownValue {
 };
 
 struct CallOutcome {
-  enum class Kind { NotMade, Returned, Faulted, NotFound };
+  // NotReturned and EndedProcess: the entry did not come back to its caller
+  // (the calls run in a process of their own, which was ended or ended itself).
+  enum class Kind { NotMade, Returned, Faulted, NotFound, NotReturned, EndedProcess };
   Kind kind = Kind::NotMade;
   std::string expression;        // "Multiply(123.456, 456.789)"
   std::vector<ShownValue> shown; // when Returned
   std::string message;           // the fault (Faulted), or why not made / not found
   std::string fix;               // for an entry that broke its call's contract: what to change
+  std::uint32_t exitCode = 0;    // EndedProcess: the process's exit code
+  unsigned timeoutSeconds = 0;   // NotReturned: how long it was given
 };
+
+// Faulted, not found, not returned or ended the process: something to fix.
+bool CallFailed(const CallOutcome &call);
 
 struct EntryRow {
   EntryVerdict verdict;

@@ -65,6 +65,10 @@ const char *outcomeKey(CallOutcome::Kind kind) {
     return "faulted";
   case CallOutcome::Kind::NotFound:
     return "not_found";
+  case CallOutcome::Kind::NotReturned:
+    return "not_returned";
+  case CallOutcome::Kind::EndedProcess:
+    return "ended_process";
   case CallOutcome::Kind::NotMade:
     break;
   }
@@ -81,9 +85,15 @@ std::string call(const CallOutcome &outcome) {
       shown.push_back(field(value.control.c_str(), text(value.text)));
     fields.push_back(field("shows", object(shown)));
   } else if (!outcome.message.empty()) {
-    fields.push_back(field(outcome.kind == CallOutcome::Kind::Faulted ? "fault" : "reason",
-                           text(outcome.message)));
+    const bool fault = outcome.kind == CallOutcome::Kind::Faulted ||
+                       outcome.kind == CallOutcome::Kind::NotReturned ||
+                       outcome.kind == CallOutcome::Kind::EndedProcess;
+    fields.push_back(field(fault ? "fault" : "reason", text(outcome.message)));
   }
+  if (outcome.kind == CallOutcome::Kind::NotReturned)
+    fields.push_back(field("timeout_seconds", std::to_string(outcome.timeoutSeconds)));
+  if (outcome.kind == CallOutcome::Kind::EndedProcess)
+    fields.push_back(field("exit_code", std::to_string(outcome.exitCode)));
   if (!outcome.fix.empty())
     fields.push_back(field("fix", text(outcome.fix)));
   return object(fields);

@@ -35,6 +35,10 @@ std::string callLine(const CallOutcome &call) {
     return "call " + call.expression + ": FAULT: " + call.message;
   case CallOutcome::Kind::NotFound:
     return "call " + call.expression + ": not made: " + call.message;
+  case CallOutcome::Kind::NotReturned:
+    return "call " + call.expression + ": DOES NOT RETURN: " + call.message;
+  case CallOutcome::Kind::EndedProcess:
+    return "call " + call.expression + ": ENDS THE PROCESS: " + call.message;
   case CallOutcome::Kind::NotMade:
     break;
   }
@@ -79,9 +83,7 @@ std::string summary(const CheckReport &report, int status) {
   };
   const auto toFix =
       count([](const EntryRow &r) { return r.verdict.status != ExportStatus::Exact; });
-  const auto failed = count([](const EntryRow &r) {
-    return r.call.kind == CallOutcome::Kind::Faulted || r.call.kind == CallOutcome::Kind::NotFound;
-  });
+  const auto failed = count([](const EntryRow &r) { return CallFailed(r.call); });
   if (status == 0)
     return std::string("all six entries are exported exactly") +
            (report.calls == CallsState::Made ? " and every call returned" : "");

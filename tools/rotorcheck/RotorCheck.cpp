@@ -1,6 +1,7 @@
 #include "RotorCheck.h"
 
 #include "BoundedFile.h"
+#include "ChildCalls.h"
 #include "DependencySearch.h"
 #include "Editions.h"
 #include "EntryCalls.h"
@@ -142,19 +143,24 @@ void callEntries(const CheckOptions &options, const std::wstring &path, CheckRep
                        "entries called";
     return;
   }
-  const LoadedLibrary library = LoadForCalls(path);
-  if (library.module == nullptr) {
+  std::vector<RotorEntry> found;
+  for (const EntryRow &row : report.rows)
+    if (row.verdict.status == ExportStatus::Exact)
+      found.push_back(row.verdict.entry);
+  ChildCallsResult calls = CallEntriesInChildren(path, found, options.timeoutSeconds);
+  if (!calls.loadError.empty()) {
     report.calls = CallsState::LoadFailed;
-    report.callsNote = "not made: " + library.error;
+    report.callsNote = "not made: " + calls.loadError;
     return;
   }
-  if (!library.startupChange.empty())
-    report.notes.push_back(library.startupChange);
+  if (!calls.startupChange.empty())
+    report.notes.push_back(calls.startupChange);
   report.calls = CallsState::Made;
   report.callsNote = SampleArguments;
+  std::size_t next = 0;
   for (EntryRow &row : report.rows) {
     if (row.verdict.status == ExportStatus::Exact)
-      row.call = CallEntry(row.verdict.entry, library.module);
+      row.call = std::move(calls.outcomes[next++]);
     else
       row.call.message = "the program would not find it";
   }

@@ -9,6 +9,7 @@
 struct CheckOptions {
   std::optional<std::wstring> path; // as given; otherwise found as the program finds it
   bool call = true;                 // false with --no-call
+  unsigned timeoutSeconds = 10;     // --timeout: how long one load or call may take
 };
 
 CheckReport RunCheck(const CheckOptions &options);

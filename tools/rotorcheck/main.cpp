@@ -1,5 +1,6 @@
-// rotorcheck [--json] [--junit FILE] [--no-call] [PATH]: tells a rotor library's author why
+// rotorcheck [--json] [--junit FILE] [--no-call] [--timeout SECONDS] [PATH]: tells a rotor library's author why
 // TessarinTest does not find an entry of their rotor.dll.
+#include "CallingChild.h"
 #include "RotorCheck.h"
 #include "WinText.h"
 #include "conversions/FormatSettings.h"
@@ -9,18 +10,22 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace {
 
 const char Usage[] =
-    "usage: rotorcheck [--json] [--junit FILE] [--no-call] [PATH]\n"
+    "usage: rotorcheck [--json] [--junit FILE] [--no-call] [--timeout SECONDS] [PATH]\n"
     "  Checks the rotor library TessarinTest would load (or the file PATH): its\n"
     "  architecture and the six entries Version, Multiply, getAzimuth, Add,\n"
     "  ReturnTwoStrings and ANDER, and calls each entry found.\n"
     "  --no-call  only read the file; do not load it or call anything\n"
     "  --json     print the report as one JSON object\n"
     "  --junit FILE  also write the report as JUnit XML to FILE, for CI\n"
+    "  --timeout SECONDS  how long loading the library and each call may take\n"
+    "             before the entry is reported as not returning (default 10)\n"
     "Exit status: 0 all well, 1 something to fix, 2 no file, unreadable or not a valid PE.\n";
 
 void write(DWORD stream, const std::string &utf8) {
@@ -42,6 +47,23 @@ struct Arguments {
   std::string error;
 };
 
+// A whole number of seconds, at least one and at most a day.
+void parseTimeout(const std::wstring &text, Arguments &arguments) {
+  unsigned long seconds = 0;
+  std::size_t used = 0;
+  try {
+    seconds = std::stoul(text, &used);
+  } catch (const std::exception &) {
+    used = 0;
+  }
+  if (used == 0 || used != text.size() || seconds < 1 || seconds > 86400)
+    arguments.error =
+        "rotorcheck: --timeout takes a whole number of seconds from 1 to 86400, not \"" +
+        ToUtf8(text) + "\"\n";
+  else
+    arguments.check.timeoutSeconds = static_cast<unsigned>(seconds);
+}
+
 Arguments parse(int argc, wchar_t **argv) {
   Arguments arguments;
   for (int i = 1; i < argc; ++i) {
@@ -52,6 +74,8 @@ Arguments parse(int argc, wchar_t **argv) {
       arguments.junit = argv[++i];
     else if (argument == L"--no-call")
       arguments.check.call = false;
+    else if (argument == L"--timeout")
+      parseTimeout(i + 1 < argc ? argv[++i] : L"", arguments);
     else if (argument == L"--help" || argument == L"-h" || argument == L"/?")
       arguments.help = true;
     else if (argument.starts_with(L"--") || arguments.check.path)
@@ -71,6 +95,8 @@ bool writeFile(const std::wstring &path, const std::string &content) {
 } // namespace
 
 int wmain(int argc, wchar_t **argv) {
+  if (argc > 1 && std::wstring_view(argv[1]) == CallChildSwitch)
+    return RunCallingChild(argc, argv);
   const Arguments arguments = parse(argc, argv);
   if (arguments.help) {
     write(STD_OUTPUT_HANDLE, Usage);

@@ -1,0 +1,191 @@
+#include "HungCallNotice.h"
+
+#include "conversions/IntToStr.h"
+#include "guard/EntryCallWatch.h"
+
+#include <commctrl.h>
+
+namespace {
+
+// The hooks are plain functions: they reach the installed notice here.
+HungCallNotice *installed = nullptr;
+
+constexpr int KeepWaitingButton = 100;
+constexpr int EndProgramButton = 101;
+
+// Held only for a few copies: the calling thread never waits long for it.
+class LockHold {
+public:
+  explicit LockHold(SRWLOCK &lock) : lock_(lock) { AcquireSRWLockExclusive(&lock_); }
+  ~LockHold() { ReleaseSRWLockExclusive(&lock_); }
+  LockHold(const LockHold &) = delete;
+  LockHold &operator=(const LockHold &) = delete;
+
+private:
+  SRWLOCK &lock_;
+};
+
+std::wstring secondsText(ULONGLONG ms) {
+  const auto seconds = static_cast<std::int64_t>(ms / 1000);
+  return IntToStr(seconds) + (seconds == 1 ? L" second" : L" seconds");
+}
+
+} // namespace
+
+HungCallNotice::HungCallNotice(std::wstring title, DWORD delayMs)
+    : title_(std::move(title)), delayMs_(delayMs) {
+  changed_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  thread_ = CreateThread(nullptr, 0, &HungCallNotice::run, this, 0, nullptr);
+  installed = this;
+  WatchEntryCalls({&HungCallNotice::began, &HungCallNotice::ended});
+}
+
+HungCallNotice::~HungCallNotice() {
+  WatchEntryCalls({});
+  installed = nullptr;
+  SetEvent(stop_);
+  if (thread_ != nullptr) {
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+  }
+  CloseHandle(stop_);
+  CloseHandle(changed_);
+}
+
+void HungCallNotice::began(std::wstring_view entry, std::wstring_view module) {
+  HungCallNotice *self = installed;
+  if (self == nullptr)
+    return;
+  {
+    LockHold hold(self->lock_);
+    Call &call = self->call_;
+    call.running = true;
+    ++call.number;
+    call.entry = entry;
+    call.module = module;
+    call.startedMs = GetTickCount64();
+  }
+  SetEvent(self->changed_);
+}
+
+void HungCallNotice::ended() {
+  HungCallNotice *self = installed;
+  if (self == nullptr)
+    return;
+  {
+    LockHold hold(self->lock_);
+    self->call_.running = false;
+  }
+  SetEvent(self->changed_);
+}
+
+DWORD WINAPI HungCallNotice::run(void *self) {
+  static_cast<HungCallNotice *>(self)->watch();
+  return 0;
+}
+
+HungCallNotice::Call HungCallNotice::current() const {
+  LockHold hold(lock_);
+  return call_;
+}
+
+bool HungCallNotice::stillRunning(unsigned long long number) const {
+  LockHold hold(lock_);
+  return call_.running && call_.number == number;
+}
+
+bool HungCallNotice::stopping() const {
+  return WaitForSingleObject(stop_, 0) == WAIT_OBJECT_0;
+}
+
+void HungCallNotice::watch() {
+  unsigned long long watched = 0;
+  for (;;) {
+    // Looked at before waiting: a call may have ended and the next begun
+    // while the last one was being watched.
+    if (const Call call = current(); call.running && call.number != watched) {
+      watched = call.number;
+      watchCall(call);
+      continue;
+    }
+    const HANDLE events[] = {stop_, changed_};
+    if (WaitForMultipleObjects(2, events, FALSE, INFINITE) == WAIT_OBJECT_0)
+      return;
+  }
+}
+
+void HungCallNotice::watchCall(const Call &call) {
+  while (waitWhileRunning(call.number, delayMs_)) {
+    switch (show(call)) {
+    case Answer::KeepWaiting:
+      break;
+    case Answer::CallReturned:
+      return;
+    case Answer::EndProgram:
+      // At once: the stuck thread holds whatever it holds, and nothing of the
+      // program may wait for it on the way out.
+      TerminateProcess(GetCurrentProcess(), 1);
+      return;
+    }
+  }
+}
+
+// Whether the call still runs after timeoutMs (false once it ends, or at stop).
+bool HungCallNotice::waitWhileRunning(unsigned long long number, DWORD timeoutMs) const {
+  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  for (;;) {
+    if (!stillRunning(number))
+      return false;
+    const ULONGLONG now = GetTickCount64();
+    if (now >= deadline)
+      return true;
+    const HANDLE events[] = {stop_, changed_};
+    if (WaitForMultipleObjects(2, events, FALSE, static_cast<DWORD>(deadline - now)) ==
+        WAIT_OBJECT_0)
+      return false;
+  }
+}
+
+HungCallNotice::Answer HungCallNotice::show(const Call &call) const {
+  const std::wstring heading = L"\"" + call.entry + L"\" in " + call.module + L" does not return";
+  const std::wstring content =
+      L"The program called it " + secondsText(GetTickCount64() - call.startedMs) +
+      L" ago and its window does not answer until the call returns. This notice goes away by "
+      L"itself when it does.";
+  const TASKDIALOG_BUTTON buttons[] = {{KeepWaitingButton, L"Keep waiting"},
+                                       {EndProgramButton, L"End the program"}};
+  const Shown shown{this, call.number};
+  TASKDIALOGCONFIG config{};
+  config.cbSize = sizeof config;
+  // No owner: the program's window belongs to the stuck thread, and owning
+  // the notice would have the system send it messages.
+  config.hwndParent = nullptr;
+  config.dwFlags = TDF_CALLBACK_TIMER | TDF_ALLOW_DIALOG_CANCELLATION;
+  config.pszWindowTitle = title_.c_str();
+  config.pszMainIcon = TD_WARNING_ICON;
+  config.pszMainInstruction = heading.c_str();
+  config.pszContent = content.c_str();
+  config.cButtons = ARRAYSIZE(buttons);
+  config.pButtons = buttons;
+  config.nDefaultButton = KeepWaitingButton;
+  config.pfCallback = &HungCallNotice::noticeEvent;
+  config.lpCallbackData = reinterpret_cast<LONG_PTR>(&shown);
+  int pressed = 0;
+  if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr)))
+    return waitWhileRunning(call.number, INFINITE) ? Answer::KeepWaiting : Answer::CallReturned;
+  if (!stillRunning(call.number) || stopping())
+    return Answer::CallReturned;
+  return pressed == EndProgramButton ? Answer::EndProgram : Answer::KeepWaiting;
+}
+
+// Every few tenths of a second while the notice is shown: it closes itself
+// once its call has returned (or the program ends).
+HRESULT CALLBACK HungCallNotice::noticeEvent(HWND window, UINT event, WPARAM, LPARAM,
+                                             LONG_PTR data) {
+  const auto *shown = reinterpret_cast<const Shown *>(data);
+  if (event == TDN_TIMER &&
+      (!shown->notice->stillRunning(shown->number) || shown->notice->stopping()))
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  return S_OK;
+}

@@ -1,0 +1,150 @@
+#include "ChildCalls.h"
+
+#include "CallingChild.h"
+#include "ChildProcess.h"
+#include "ChildRecord.h"
+#include "EntryCalls.h"
+#include "ProcessEnd.h"
+#include "WinText.h"
+
+#include <memory>
+
+namespace {
+
+// A process start, not the library's code: generous, since the first start
+// on a loaded machine (the emulated 32-bit one) was seen to take half a minute.
+constexpr DWORD StartLimitMs = 120000;
+
+std::vector<std::wstring> childArguments(const std::wstring &path,
+                                         const std::vector<RotorEntry> &entries,
+                                         std::size_t first) {
+  std::vector<std::wstring> arguments{CallChildSwitch, ChildProcess::PipeArgument, path};
+  for (std::size_t i = first; i < entries.size(); ++i)
+    arguments.push_back(FromUtf8(entries[i].name));
+  return arguments;
+}
+
+std::string seconds(unsigned count) {
+  return std::to_string(count) + (count == 1 ? " second" : " seconds");
+}
+
+// Why the library did not load in the child: the child's own record, or
+// what became of the child while it loaded.
+std::string loadFailure(ChildProcess &child, const std::optional<std::string> &line,
+                        unsigned timeoutSeconds) {
+  if (line) {
+    const std::vector<std::string> record = DecodeRecord(*line);
+    if (record[0] == ChildTag::LoadFailed && record.size() == 2)
+      return record[1];
+    return "rotorcheck could not read what its calling process reported: " + *line;
+  }
+  if (child.Ended())
+    return "loading it ended the process with " + ExitCodeText(child.ExitCode()) +
+           ": its DllMain, or that of a library it needs, ended it";
+  child.End();
+  return "Windows had not finished loading it after " + seconds(timeoutSeconds) +
+         ": its DllMain does not return (rotorcheck ended the process that loaded it)";
+}
+
+// A child that has said it runs, or nothing (and why not). Wine was seen to
+// fail a start now and then under load (CreateProcess error 1359, or a
+// process that ends at once without a word), so a start that fails so is
+// tried again; one that hangs is not.
+std::unique_ptr<ChildProcess> readyChild(const std::vector<std::wstring> &arguments,
+                                         std::string &error) {
+  constexpr int Tries = 3;
+  for (int tried = 1;; ++tried) {
+    auto child = std::make_unique<ChildProcess>(arguments);
+    if (!child->Started()) {
+      error = "rotorcheck could not start a process of its own to call them: error " +
+              std::to_string(child->StartError());
+    } else if (const std::optional<std::string> ready = child->NextLine(StartLimitMs);
+               ready && DecodeRecord(*ready)[0] == ChildTag::Ready) {
+      return child;
+    } else if (!child->Ended()) {
+      error = "rotorcheck's own process for the calls did not start within " +
+              seconds(StartLimitMs / 1000);
+      return nullptr;
+    } else {
+      error = "rotorcheck's own process for the calls ended as it started, with " +
+              ExitCodeText(child->ExitCode());
+    }
+    if (tried == Tries)
+      return nullptr;
+  }
+}
+
+// Waits until the child has loaded the library: nothing when it did, else
+// why not. startupChange gets what the library's start-up changed.
+std::string loadInChild(ChildProcess &child, unsigned timeoutSeconds, std::string &startupChange) {
+  const std::optional<std::string> loaded = child.NextLine(timeoutSeconds * 1000);
+  if (loaded) {
+    const std::vector<std::string> record = DecodeRecord(*loaded);
+    if (record[0] == ChildTag::Loaded) {
+      if (record.size() > 1)
+        startupChange = record[1];
+      return {};
+    }
+  }
+  return loadFailure(child, loaded, timeoutSeconds);
+}
+
+// The outcome of one call as the child reported it, or as its end tells it.
+CallOutcome nextOutcome(ChildProcess &child, const RotorEntry &entry, unsigned timeoutSeconds) {
+  const std::optional<std::string> line = child.NextLine(timeoutSeconds * 1000);
+  if (line) {
+    const std::vector<std::string> record = DecodeRecord(*line);
+    if (record[0] == ChildTag::Called)
+      if (std::optional<CallOutcome> outcome = OutcomeFromFields(record, 1))
+        return *outcome;
+    CallOutcome unreadable{CallOutcome::Kind::Faulted, CallExpression(entry), {}, {}, {}};
+    unreadable.message = "rotorcheck could not read what its calling process reported: " + *line;
+    return unreadable;
+  }
+  if (child.Ended())
+    return EndedProcessOutcome(entry.name, CallExpression(entry), child.ExitCode());
+  child.End();
+  return NotReturnedOutcome(entry.name, CallExpression(entry), timeoutSeconds);
+}
+
+bool tookTheChildDown(const CallOutcome &outcome) {
+  return outcome.kind == CallOutcome::Kind::NotReturned ||
+         outcome.kind == CallOutcome::Kind::EndedProcess;
+}
+
+// Calls the entries not called yet, until one takes the child down.
+void callInChild(ChildProcess &child, const std::vector<RotorEntry> &entries,
+                 unsigned timeoutSeconds, std::vector<CallOutcome> &outcomes) {
+  while (outcomes.size() < entries.size()) {
+    outcomes.push_back(nextOutcome(child, entries[outcomes.size()], timeoutSeconds));
+    if (tookTheChildDown(outcomes.back()))
+      return;
+  }
+}
+
+} // namespace
+
+ChildCallsResult CallEntriesInChildren(const std::wstring &path,
+                                       const std::vector<RotorEntry> &entries,
+                                       unsigned timeoutSeconds) {
+  ChildCallsResult result;
+  do {
+    std::string error;
+    const std::unique_ptr<ChildProcess> child =
+        readyChild(childArguments(path, entries, result.outcomes.size()), error);
+    if (child != nullptr)
+      error = loadInChild(*child, timeoutSeconds, result.startupChange);
+    if (error.empty()) {
+      callInChild(*child, entries, timeoutSeconds, result.outcomes);
+    } else if (result.outcomes.empty()) {
+      result.loadError = error;
+      return result;
+    } else {
+      // An entry before ended its process, and now the library does not load.
+      while (result.outcomes.size() < entries.size())
+        result.outcomes.push_back(
+            {CallOutcome::Kind::NotMade, {}, {}, "the library did not load again: " + error, {}});
+    }
+  } while (result.outcomes.size() < entries.size());
+  return result;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The entry calls made in child processes of rotorcheck (the same
+// executable, in its calling mode), so that an entry that hangs or ends its
+// process takes only that child down: a hung one is ended after the time
+// limit, and the entries after it are called in a new child.
+#include "EntryCheck.h"
+#include "Report.h"
+
+#include <string>
+#include <vector>
+
+struct ChildCallsResult {
+  std::string loadError;             // why the library could not be loaded; then no calls
+  std::vector<CallOutcome> outcomes; // otherwise one per entry, in the order asked
+  std::string startupChange;         // what the library's start-up changed, in words, or ""
+};
+
+// Loads the library at path in a child and calls entries there, each within
+// timeoutSeconds.
+ChildCallsResult CallEntriesInChildren(const std::wstring &path,
+                                       const std::vector<RotorEntry> &entries,
+                                       unsigned timeoutSeconds);

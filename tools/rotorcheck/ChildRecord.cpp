@@ -1,0 +1,93 @@
+#include "ChildRecord.h"
+
+namespace {
+
+std::string escaped(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+    case '\\':
+      out += "\\\\";
+      break;
+    case '\t':
+      out += "\\t";
+      break;
+    case '\n':
+      out += "\\n";
+      break;
+    case '\r':
+      out += "\\r";
+      break;
+    default:
+      out += c;
+    }
+  }
+  return out;
+}
+
+char unescaped(char c) {
+  switch (c) {
+  case 't':
+    return '\t';
+  case 'n':
+    return '\n';
+  case 'r':
+    return '\r';
+  default:
+    return c;
+  }
+}
+
+constexpr std::size_t FieldsBeforeShown = 4; // kind, expression, message, fix
+
+} // namespace
+
+std::string EncodeRecord(std::string_view tag, const std::vector<std::string> &fields) {
+  std::string line = escaped(tag);
+  for (const std::string &field : fields)
+    line += "\t" + escaped(field);
+  return line + "\n";
+}
+
+std::vector<std::string> DecodeRecord(std::string_view line) {
+  std::vector<std::string> fields(1);
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\t')
+      fields.emplace_back();
+    else if (line[i] == '\\' && i + 1 < line.size())
+      fields.back() += unescaped(line[++i]);
+    else
+      fields.back() += line[i];
+  }
+  return fields;
+}
+
+std::vector<std::string> OutcomeFields(const CallOutcome &outcome) {
+  std::vector<std::string> fields{std::to_string(static_cast<int>(outcome.kind)),
+                                  outcome.expression, outcome.message, outcome.fix};
+  for (const ShownValue &value : outcome.shown)
+    fields.insert(fields.end(), {value.control, value.text, value.quoted ? "1" : "0"});
+  return fields;
+}
+
+std::optional<CallOutcome> OutcomeFromFields(const std::vector<std::string> &fields,
+                                             std::size_t first) {
+  if (fields.size() < first + FieldsBeforeShown ||
+      (fields.size() - first - FieldsBeforeShown) % 3 != 0)
+    return std::nullopt;
+  const std::string &kind = fields[first];
+  // Only the outcomes a call that came back can have.
+  const bool known = kind == std::to_string(static_cast<int>(CallOutcome::Kind::Returned)) ||
+                     kind == std::to_string(static_cast<int>(CallOutcome::Kind::Faulted)) ||
+                     kind == std::to_string(static_cast<int>(CallOutcome::Kind::NotFound));
+  if (!known)
+    return std::nullopt;
+  CallOutcome outcome;
+  outcome.kind = static_cast<CallOutcome::Kind>(std::stoi(kind));
+  outcome.expression = fields[first + 1];
+  outcome.message = fields[first + 2];
+  outcome.fix = fields[first + 3];
+  for (std::size_t i = first + FieldsBeforeShown; i < fields.size(); i += 3)
+    outcome.shown.push_back({fields[i], fields[i + 1], fields[i + 2] == "1"});
+  return outcome;
+}
