@@ -1,7 +1,7 @@
 #include "EntryCall.h"
 
-#include "FloatingPointState.h"
 #include "EntryCallWatch.h"
+#include "FloatingPointState.h"
 #include "GuardErrors.h"
 #include "GuardedCall.h"
 #include "conversions/IntToStr.h"

@@ -310,8 +310,8 @@ TEST(Rotorcheck, BadArgumentsEndWithStatusTwo) {
     const RotorcheckRun run = RunRotorcheck(c.arguments);
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_TRUE(contains(run.output, c.says)) << run.output;
-    EXPECT_TRUE(contains(run.output,
-                         "usage: rotorcheck [--json] [--junit FILE] [--no-call] [--timeout SECONDS]"));
+    EXPECT_TRUE(contains(
+        run.output, "usage: rotorcheck [--json] [--junit FILE] [--no-call] [--timeout SECONDS]"));
   }
 }
 

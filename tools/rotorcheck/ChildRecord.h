@@ -10,8 +10,9 @@
 #include <vector>
 
 namespace ChildTag {
-inline constexpr std::string_view Ready = "ready";            // the child runs
-inline constexpr std::string_view Loaded = "loaded"; // the library loaded; field: what its start-up changed
+inline constexpr std::string_view Ready = "ready"; // the child runs
+inline constexpr std::string_view Loaded =
+    "loaded"; // the library loaded; field: what its start-up changed
 inline constexpr std::string_view LoadFailed = "load-failed"; // field: why not
 inline constexpr std::string_view Called = "called";          // fields: an outcome
 } // namespace ChildTag

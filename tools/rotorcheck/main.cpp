@@ -1,5 +1,5 @@
-// rotorcheck [--json] [--junit FILE] [--no-call] [--timeout SECONDS] [PATH]: tells a rotor library's author why
-// TessarinTest does not find an entry of their rotor.dll.
+// rotorcheck [--json] [--junit FILE] [--no-call] [--timeout SECONDS] [PATH]: tells a rotor
+// library's author why TessarinTest does not find an entry of their rotor.dll.
 #include "CallingChild.h"
 #include "RotorCheck.h"
 #include "WinText.h"
