@@ -58,7 +58,16 @@ fi
       done
       rm -f "$WINEPREFIX/.tt-ready"
     else
-      "$wine" wineboot -i >/dev/null 2>&1 || true
+      # A new prefix was once seen left unfinished by wineboot, its system
+      # folder empty, and every program then failed in it: such a prefix is
+      # made again.
+      for attempt in 1 2 3; do
+        "$wine" wineboot -i >/dev/null 2>&1 || true
+        [ -e "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ] && break
+        echo "wine-run.sh: wineboot left $WINEPREFIX unfinished (attempt $attempt); making it again" >&2
+        "$wineserver" -k >/dev/null 2>&1 || true
+        rm -rf "$WINEPREFIX"
+      done
     fi
     # All settings in one Wine process: each start costs seconds in the
     # 32-bit test machine.
