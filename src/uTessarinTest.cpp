@@ -1,5 +1,6 @@
 #include "uTessarinTest.h"
 
+#include "CommandTexts.h"
 #include "TessarinLibrary.h"
 #include "conversions/Conversions.h"
 #include "forms/Application.h"
@@ -17,38 +18,12 @@ TLayoutBindings TForm6::Bindings() {
   TLayoutBindings bindings;
   AddStandardKinds(bindings);
   bindings.Kind<TAbLED>(L"TAbLED").Kind<TAbNumSpin>(L"TAbNumSpin").Kind<TAbNumEdit>(L"TAbNumEdit");
-  bindings.LAYOUT_FIELD(btnVersion)
-      .LAYOUT_FIELD(Panel1)
-      .LAYOUT_FIELD(ledResult)
-      .LAYOUT_FIELD(btnAND)
-      .LAYOUT_FIELD(ledB)
-      .LAYOUT_FIELD(ledA)
-      .LAYOUT_FIELD(Panel2)
-      .LAYOUT_FIELD(ebResult)
-      .LAYOUT_FIELD(ebB)
-      .LAYOUT_FIELD(ebA)
-      .LAYOUT_FIELD(btnAddDouble)
-      .LAYOUT_FIELD(Panel3)
-      .LAYOUT_FIELD(btnReturnTwoStrings)
-      .LAYOUT_FIELD(lblString1)
-      .LAYOUT_FIELD(lblString2)
-      .LAYOUT_FIELD(Panel4)
-      .LAYOUT_FIELD(AddIntegers)
-      .LAYOUT_FIELD(nsInt2)
-      .LAYOUT_FIELD(nsInt1)
-      .LAYOUT_FIELD(neResult)
-      .LAYOUT_FIELD(btnMultiplyDoubles)
-      .LAYOUT_FIELD(btnGetAzimuth)
-      .LAYOUT_FIELD(lblGetAzimuth);
-  bindings.LAYOUT_HANDLER(TForm6, btnAddDoubleClick)
-      .LAYOUT_HANDLER(TForm6, AddIntegersClick)
-      .LAYOUT_HANDLER(TForm6, btnANDClick)
-      .LAYOUT_HANDLER(TForm6, btnReturnTwoStringsClick)
-      .LAYOUT_HANDLER(TForm6, btnVersionClick)
-      .LAYOUT_HANDLER(TForm6, ledAClick)
-      .LAYOUT_HANDLER(TForm6, ledBClick)
-      .LAYOUT_HANDLER(TForm6, btnMultiplyDoublesClick)
-      .LAYOUT_HANDLER(TForm6, btnGetAzimuthClick);
+#define TFORM6_BIND_FIELD(Kind, name) bindings.LAYOUT_FIELD(name);
+  TFORM6_FIELDS(TFORM6_BIND_FIELD)
+#undef TFORM6_BIND_FIELD
+#define TFORM6_BIND_HANDLER(name) bindings.LAYOUT_HANDLER(TForm6, name);
+  TFORM6_HANDLERS(TFORM6_BIND_HANDLER)
+#undef TFORM6_BIND_HANDLER
   return bindings;
 }
 
@@ -79,17 +54,15 @@ void TForm6::btnReturnTwoStringsClick(TObject * /*Sender*/) {
   TextBuffer buf1{};
   TextBuffer buf2{};
   ReturnTwoStrings(buf1, buf2);
-  lblString1->SetCaption(lblString1->Caption() + L": " + BufferToText(buf1));
-  lblString2->SetCaption(lblString2->Caption() + L": " + BufferToText(buf2));
+  lblString1->SetCaption(CaptionWithString(lblString1->Caption(), buf1));
+  lblString2->SetCaption(CaptionWithString(lblString2->Caption(), buf2));
 }
 
 void TForm6::btnVersionClick(TObject * /*Sender*/) {
   TextBuffer buf1{};
   std::int32_t numChar = 0;
-  if (Version(buf1, numChar))
-    ShowMessage(L"Version: " + BufferToText(buf1) + L" and numChar = " + IntToStr(numChar));
-  else
-    ShowMessage(L"Failure");
+  const bool answered = Version(buf1, numChar);
+  ShowMessage(VersionMessage(answered, buf1, numChar));
 }
 
 void TForm6::ledAClick(TObject * /*Sender*/) {

@@ -12,43 +12,61 @@
 
 #include <string_view>
 
+// Each control's field, written once: FIELD(kind, name), in the order the
+// form declares them. The list declares the fields and binds each to the
+// control of the same name in the stored layout; a unit test checks that the
+// layout has exactly these controls, of these kinds.
+#define TFORM6_FIELDS(FIELD)                                                                       \
+  FIELD(TButton, btnVersion)                                                                       \
+  FIELD(TPanel, Panel1)                                                                            \
+  FIELD(TAbLED, ledResult)                                                                         \
+  FIELD(TButton, btnAND)                                                                           \
+  FIELD(TAbLED, ledB)                                                                              \
+  FIELD(TAbLED, ledA)                                                                              \
+  FIELD(TPanel, Panel2)                                                                            \
+  FIELD(TEdit, ebResult)                                                                           \
+  FIELD(TEdit, ebB)                                                                                \
+  FIELD(TEdit, ebA)                                                                                \
+  FIELD(TButton, btnAddDouble)                                                                     \
+  FIELD(TPanel, Panel3)                                                                            \
+  FIELD(TButton, btnReturnTwoStrings)                                                              \
+  FIELD(TLabel, lblString1)                                                                        \
+  FIELD(TLabel, lblString2)                                                                        \
+  FIELD(TPanel, Panel4)                                                                            \
+  FIELD(TButton, AddIntegers)                                                                      \
+  FIELD(TAbNumSpin, nsInt2)                                                                        \
+  FIELD(TAbNumSpin, nsInt1)                                                                        \
+  FIELD(TAbNumEdit, neResult)                                                                      \
+  FIELD(TButton, btnMultiplyDoubles)                                                               \
+  FIELD(TButton, btnGetAzimuth)                                                                    \
+  FIELD(TLabel, lblGetAzimuth)
+
+// Each click handler, written once: HANDLER(name), in the order the form
+// declares them. The list declares the methods and binds each under its own
+// name; a handler left undefined does not link, and the same unit test checks
+// that the layout's OnClick names are exactly these.
+#define TFORM6_HANDLERS(HANDLER)                                                                   \
+  HANDLER(btnAddDoubleClick)                                                                       \
+  HANDLER(AddIntegersClick)                                                                        \
+  HANDLER(btnANDClick)                                                                             \
+  HANDLER(btnReturnTwoStringsClick)                                                                \
+  HANDLER(btnVersionClick)                                                                         \
+  HANDLER(ledAClick)                                                                               \
+  HANDLER(ledBClick)                                                                               \
+  HANDLER(btnMultiplyDoublesClick)                                                                 \
+  HANDLER(btnGetAzimuthClick)
+
 class TForm6 : public TForm {
 public:
   TForm6();
 
-  TButton *btnVersion = nullptr;
-  TPanel *Panel1 = nullptr;
-  TAbLED *ledResult = nullptr;
-  TButton *btnAND = nullptr;
-  TAbLED *ledB = nullptr;
-  TAbLED *ledA = nullptr;
-  TPanel *Panel2 = nullptr;
-  TEdit *ebResult = nullptr;
-  TEdit *ebB = nullptr;
-  TEdit *ebA = nullptr;
-  TButton *btnAddDouble = nullptr;
-  TPanel *Panel3 = nullptr;
-  TButton *btnReturnTwoStrings = nullptr;
-  TLabel *lblString1 = nullptr;
-  TLabel *lblString2 = nullptr;
-  TPanel *Panel4 = nullptr;
-  TButton *AddIntegers = nullptr;
-  TAbNumSpin *nsInt2 = nullptr;
-  TAbNumSpin *nsInt1 = nullptr;
-  TAbNumEdit *neResult = nullptr;
-  TButton *btnMultiplyDoubles = nullptr;
-  TButton *btnGetAzimuth = nullptr;
-  TLabel *lblGetAzimuth = nullptr;
+#define TFORM6_DECLARE_FIELD(Kind, name) Kind *name = nullptr;
+  TFORM6_FIELDS(TFORM6_DECLARE_FIELD)
+#undef TFORM6_DECLARE_FIELD
 
-  void btnAddDoubleClick(TObject *Sender);
-  void AddIntegersClick(TObject *Sender);
-  void btnANDClick(TObject *Sender);
-  void btnReturnTwoStringsClick(TObject *Sender);
-  void btnVersionClick(TObject *Sender);
-  void ledAClick(TObject *Sender);
-  void ledBClick(TObject *Sender);
-  void btnMultiplyDoublesClick(TObject *Sender);
-  void btnGetAzimuthClick(TObject *Sender);
+#define TFORM6_DECLARE_HANDLER(name) void name(TObject *Sender);
+  TFORM6_HANDLERS(TFORM6_DECLARE_HANDLER)
+#undef TFORM6_DECLARE_HANDLER
 
 private:
   TLayoutBindings Bindings();
@@ -60,3 +78,15 @@ extern TForm6 *Form6;
 
 // TForm6's stored layout (uTessarinTest.layout, built into the program).
 std::string_view TForm6Layout();
+
+// The names the two lists above declare, in their order, and each field's kind.
+struct TForm6FieldName {
+  std::wstring_view kind;
+  std::wstring_view name;
+};
+#define TFORM6_FIELD_NAME(Kind, name) TForm6FieldName{L"" #Kind, L"" #name},
+inline constexpr TForm6FieldName TForm6FieldNames[] = {TFORM6_FIELDS(TFORM6_FIELD_NAME)};
+#undef TFORM6_FIELD_NAME
+#define TFORM6_HANDLER_NAME(name) std::wstring_view{L"" #name},
+inline constexpr std::wstring_view TForm6HandlerNames[] = {TFORM6_HANDLERS(TFORM6_HANDLER_NAME)};
+#undef TFORM6_HANDLER_NAME

@@ -1,23 +1,45 @@
 #include "EntryCalls.h"
 
+#include "CommandTexts.h"
 #include "TessarinLibrary.h"
 #include "WinText.h"
 #include "conversions/Conversions.h"
+#include "forms/Layout.h"
 #include "guard/ForeignLoad.h"
 #include "guard/GuardErrors.h"
-
-const char *const SampleArguments =
-    "made through TessarinTest's own wrappers, with the window's values:\n"
-    "  Version           a zeroed 256-byte buffer\n"
-    "  Multiply, Add     123.456 and 456.789 (the initial texts of ebA and ebB)\n"
-    "  getAzimuth        no arguments\n"
-    "  ReturnTwoStrings  two zeroed buffers, appended to the captions \"String1\" and \"String2\"\n"
-    "  ANDER             true and true (LED A and LED B on)";
+#include "uTessarinTest.h"
 
 namespace {
 
-constexpr double SampleA = 123.456;
-constexpr double SampleB = 456.789;
+// What the window holds before anyone types, read from its stored layout:
+// the calls use what a first click would.
+struct WindowStart {
+  std::wstring textA, textB;       // ebA and ebB
+  std::wstring caption1, caption2; // lblString1 and lblString2
+};
+
+const std::wstring &storedText(const LayoutDocument &layout, std::wstring_view control,
+                               std::wstring_view property) {
+  const LayoutRecord *record = layout.FindControl(control);
+  const LayoutValue *value = record != nullptr ? record->Find(property) : nullptr;
+  if (value == nullptr)
+    throw std::logic_error("the window's stored layout has no " + ToUtf8(std::wstring(property)) +
+                           " for " + ToUtf8(std::wstring(control)));
+  return value->AsText();
+}
+
+WindowStart windowStart() {
+  const LayoutDocument layout = ParseLayout(TForm6Layout());
+  return {storedText(layout, L"ebA", L"Text"), storedText(layout, L"ebB", L"Text"),
+          storedText(layout, L"lblString1", L"Caption"),
+          storedText(layout, L"lblString2", L"Caption")};
+}
+
+// The layout writes its numbers with ".", whatever the user's separator; the
+// result is still shown with the user's, as the window shows it.
+double storedNumber(const std::wstring &text) {
+  return StrToDouble(text, TFormatSettings{L'.'});
+}
 
 std::string systemMessage(DWORD error) {
   wchar_t *text = nullptr;
@@ -55,6 +77,10 @@ std::string text(const std::wstring &wide) {
   return ToUtf8(wide);
 }
 
+std::string operands(const WindowStart &start) {
+  return text(start.textA) + ", " + text(start.textB);
+}
+
 std::string hex(std::uint32_t value) {
   return text(IntToHex(value, 4));
 }
@@ -79,14 +105,15 @@ using Shown = std::vector<ShownValue>;
 Shown showVersion() {
   TextBuffer buf1{};
   std::int32_t numChar = 0;
-  if (!Version(buf1, numChar))
-    return {{"message box", "Failure"}};
-  return {{"message box",
-           "Version: " + text(BufferToText(buf1)) + " and numChar = " + text(IntToStr(numChar))}};
+  const bool answered = Version(buf1, numChar);
+  return {{"message box", text(VersionMessage(answered, buf1, numChar))}};
 }
 
 Shown showMultiply() {
-  return {{"ebResult", text(FloatToStr(Multiply(SampleA, SampleB)))}};
+  const WindowStart start = windowStart();
+  const double a = storedNumber(start.textA);
+  const double b = storedNumber(start.textB);
+  return {{"ebResult", text(FloatToStr(Multiply(a, b)))}};
 }
 
 Shown showGetAzimuth() {
@@ -94,33 +121,53 @@ Shown showGetAzimuth() {
 }
 
 Shown showAdd() {
-  return {{"ebResult", text(FloatToStr(AddDouble(SampleA, SampleB)))}};
+  const WindowStart start = windowStart();
+  const double a = storedNumber(start.textA);
+  const double b = storedNumber(start.textB);
+  return {{"ebResult", text(FloatToStr(AddDouble(a, b)))}};
 }
 
 Shown showReturnTwoStrings() {
+  const WindowStart start = windowStart();
   TextBuffer buf1{}, buf2{};
   ReturnTwoStrings(buf1, buf2);
-  return {{"lblString1", "String1: " + text(BufferToText(buf1))},
-          {"lblString2", "String2: " + text(BufferToText(buf2))}};
+  return {{"lblString1", text(CaptionWithString(start.caption1, buf1))},
+          {"lblString2", text(CaptionWithString(start.caption2, buf2))}};
 }
 
+// The LEDs start off; the call is made as if both had been switched on, the
+// one pair of arguments for which a correct ANDER answers true.
 Shown showANDER() {
   return {{"ledResult", ANDER(true, true) ? "on" : "off", false}};
 }
 
+// How each entry is called, in the report's words.
+std::string expressionOf(std::string_view entry) {
+  if (entry == "Version")
+    return "Version(buffer)";
+  if (entry == "Multiply")
+    return "Multiply(" + operands(windowStart()) + ")";
+  if (entry == "getAzimuth")
+    return "getAzimuth()";
+  if (entry == "Add")
+    return "AddDouble(" + operands(windowStart()) + ")";
+  if (entry == "ReturnTwoStrings")
+    return "ReturnTwoStrings(buffer1, buffer2)";
+  return "ANDER(true, true)";
+}
+
 struct SampleCall {
   std::string_view entry;
-  const char *expression;
   Shown (*call)();
 };
 
 constexpr SampleCall SampleCalls[] = {
-    {"Version", "Version(buffer)", showVersion},
-    {"Multiply", "Multiply(123.456, 456.789)", showMultiply},
-    {"getAzimuth", "getAzimuth()", showGetAzimuth},
-    {"Add", "AddDouble(123.456, 456.789)", showAdd},
-    {"ReturnTwoStrings", "ReturnTwoStrings(buffer1, buffer2)", showReturnTwoStrings},
-    {"ANDER", "ANDER(true, true)", showANDER},
+    {"Version", showVersion},
+    {"Multiply", showMultiply},
+    {"getAzimuth", showGetAzimuth},
+    {"Add", showAdd},
+    {"ReturnTwoStrings", showReturnTwoStrings},
+    {"ANDER", showANDER},
 };
 
 const SampleCall &sampleCallOf(std::string_view entry) {
@@ -131,6 +178,20 @@ const SampleCall &sampleCallOf(std::string_view entry) {
 }
 
 } // namespace
+
+std::string SampleArguments() {
+  const WindowStart start = windowStart();
+  return "made through TessarinTest's own wrappers, with the window's values:\n"
+         "  Version           a zeroed 256-byte buffer\n"
+         "  Multiply, Add     " +
+         text(start.textA) + " and " + text(start.textB) +
+         " (the initial texts of ebA and ebB)\n"
+         "  getAzimuth        no arguments\n"
+         "  ReturnTwoStrings  two zeroed buffers, appended to the captions \"" +
+         text(start.caption1) + "\" and \"" + text(start.caption2) +
+         "\"\n"
+         "  ANDER             true and true (LED A and LED B on)";
+}
 
 LoadedLibrary LoadForCalls(const std::wstring &path) {
   const std::wstring folder = path.substr(0, path.find_last_of(L"\\/"));
@@ -149,12 +210,12 @@ LoadedLibrary LoadForCalls(const std::wstring &path) {
 }
 
 std::string CallExpression(const RotorEntry &entry) {
-  return sampleCallOf(entry.name).expression;
+  return expressionOf(entry.name);
 }
 
 CallOutcome CallEntry(const RotorEntry &entry, HMODULE library) {
   const SampleCall &sample = sampleCallOf(entry.name);
-  CallOutcome outcome{CallOutcome::Kind::Returned, sample.expression, {}, {}, {}};
+  CallOutcome outcome{CallOutcome::Kind::Returned, expressionOf(entry.name), {}, {}, {}};
   if (GetProcAddress(library, std::string(entry.name).c_str()) == nullptr) {
     outcome.kind = CallOutcome::Kind::NotFound;
     outcome.message = "GetProcAddress does not find it although the export table lists it (a "

@@ -9,8 +9,9 @@
 
 #include <string>
 
-// The arguments every call uses, in words.
-extern const char *const SampleArguments;
+// The arguments every call uses, in words: the window's start values, read
+// from its stored layout.
+std::string SampleArguments();
 
 struct LoadedLibrary {
   HMODULE module = nullptr; // stays loaded: the wrappers find it by name

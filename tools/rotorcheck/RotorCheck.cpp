@@ -156,7 +156,7 @@ void callEntries(const CheckOptions &options, const std::wstring &path, CheckRep
   if (!calls.startupChange.empty())
     report.notes.push_back(calls.startupChange);
   report.calls = CallsState::Made;
-  report.callsNote = SampleArguments;
+  report.callsNote = SampleArguments();
   std::size_t next = 0;
   for (EntryRow &row : report.rows) {
     if (row.verdict.status == ExportStatus::Exact)
