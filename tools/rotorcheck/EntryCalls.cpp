@@ -109,11 +109,17 @@ Shown showVersion() {
   return {{"message box", text(VersionMessage(answered, buf1, numChar))}};
 }
 
-Shown showMultiply() {
+// What ebResult shows after "Multiply Doubles" or "Add Doubles": the entry
+// called with the start values, as a click converts them.
+Shown showArithmetic(double (*wrapper)(double, double)) {
   const WindowStart start = windowStart();
   const double a = storedNumber(start.textA);
   const double b = storedNumber(start.textB);
-  return {{"ebResult", text(FloatToStr(Multiply(a, b)))}};
+  return {{"ebResult", text(FloatToStr(wrapper(a, b)))}};
+}
+
+Shown showMultiply() {
+  return showArithmetic(Multiply);
 }
 
 Shown showGetAzimuth() {
@@ -121,10 +127,7 @@ Shown showGetAzimuth() {
 }
 
 Shown showAdd() {
-  const WindowStart start = windowStart();
-  const double a = storedNumber(start.textA);
-  const double b = storedNumber(start.textB);
-  return {{"ebResult", text(FloatToStr(AddDouble(a, b)))}};
+  return showArithmetic(AddDouble);
 }
 
 Shown showReturnTwoStrings() {
