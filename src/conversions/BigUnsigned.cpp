@@ -19,12 +19,12 @@ BigUnsigned BigUnsigned::FromDecimal(const std::string &digits) {
       scale *= 10;
     }
     number.Multiply(scale);
-    number.add(chunk);
+    number.Add(chunk);
   }
   return number;
 }
 
-void BigUnsigned::add(std::uint32_t value) {
+void BigUnsigned::Add(std::uint32_t value) {
   std::uint64_t carry = value;
   for (std::size_t i = 0; carry != 0; ++i) {
     if (i == limbs_.size())
@@ -55,7 +55,7 @@ void BigUnsigned::Multiply(std::uint32_t factor) {
   }
   if (carry != 0)
     limbs_.push_back(static_cast<std::uint32_t>(carry));
-  trim();
+  Trim();
 }
 
 void BigUnsigned::ShiftLeft(std::uint32_t bits) {
@@ -80,7 +80,7 @@ void BigUnsigned::ShiftRightOne() {
     const std::uint32_t high = i + 1 < limbs_.size() ? limbs_[i + 1] << 31 : 0;
     limbs_[i] = (limbs_[i] >> 1) | high;
   }
-  trim();
+  Trim();
 }
 
 void BigUnsigned::Subtract(const BigUnsigned &other) {
@@ -91,7 +91,7 @@ void BigUnsigned::Subtract(const BigUnsigned &other) {
     borrow = difference < 0 ? 1 : 0;
     limbs_[i] = static_cast<std::uint32_t>(difference + (borrow << 32));
   }
-  trim();
+  Trim();
 }
 
 std::uint32_t BigUnsigned::BitLength() const {
@@ -112,7 +112,7 @@ int Compare(const BigUnsigned &a, const BigUnsigned &b) {
   return 0;
 }
 
-void BigUnsigned::trim() {
+void BigUnsigned::Trim() {
   while (!limbs_.empty() && limbs_.back() == 0)
     limbs_.pop_back();
 }

@@ -24,7 +24,7 @@ public:
   friend int Compare(const BigUnsigned &a, const BigUnsigned &b);
 
 private:
-  void add(std::uint32_t value);
-  void trim();
+  void Add(std::uint32_t value);
+  void Trim();
   std::vector<std::uint32_t> limbs_; // least significant first, no leading zero limbs
 };

@@ -34,14 +34,14 @@ public:
     return *this;
   }
 
-  const Factory *FindKind(const std::wstring &name) const { return find(kinds_, name); }
-  const FieldSetter *FindField(const std::wstring &name) const { return find(fields_, name); }
-  const TNotifyEvent *FindHandler(const std::wstring &name) const { return find(handlers_, name); }
+  const Factory *FindKind(const std::wstring &name) const { return Find(kinds_, name); }
+  const FieldSetter *FindField(const std::wstring &name) const { return Find(fields_, name); }
+  const TNotifyEvent *FindHandler(const std::wstring &name) const { return Find(handlers_, name); }
   const std::map<std::wstring, FieldSetter> &Fields() const { return fields_; }
 
 private:
   template <class Map>
-  static const typename Map::mapped_type *find(const Map &map, const std::wstring &name) {
+  static const typename Map::mapped_type *Find(const Map &map, const std::wstring &name) {
     const auto found = map.find(name);
     return found != map.end() ? &found->second : nullptr;
   }

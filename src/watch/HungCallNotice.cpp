@@ -36,9 +36,9 @@ HungCallNotice::HungCallNotice(std::wstring title, DWORD delayMs)
     : title_(std::move(title)), delayMs_(delayMs) {
   changed_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  thread_ = CreateThread(nullptr, 0, &HungCallNotice::run, this, 0, nullptr);
+  thread_ = CreateThread(nullptr, 0, &HungCallNotice::Run, this, 0, nullptr);
   installed = this;
-  WatchEntryCalls({&HungCallNotice::began, &HungCallNotice::ended});
+  WatchEntryCalls({&HungCallNotice::Began, &HungCallNotice::Ended});
 }
 
 HungCallNotice::~HungCallNotice() {
@@ -53,7 +53,7 @@ HungCallNotice::~HungCallNotice() {
   CloseHandle(changed_);
 }
 
-void HungCallNotice::began(std::wstring_view entry, std::wstring_view module) {
+void HungCallNotice::Began(std::wstring_view entry, std::wstring_view module) {
   HungCallNotice *self = installed;
   if (self == nullptr)
     return;
@@ -69,7 +69,7 @@ void HungCallNotice::began(std::wstring_view entry, std::wstring_view module) {
   SetEvent(self->changed_);
 }
 
-void HungCallNotice::ended() {
+void HungCallNotice::Ended() {
   HungCallNotice *self = installed;
   if (self == nullptr)
     return;
@@ -80,33 +80,33 @@ void HungCallNotice::ended() {
   SetEvent(self->changed_);
 }
 
-DWORD WINAPI HungCallNotice::run(void *self) {
-  static_cast<HungCallNotice *>(self)->watch();
+DWORD WINAPI HungCallNotice::Run(void *self) {
+  static_cast<HungCallNotice *>(self)->Watch();
   return 0;
 }
 
-HungCallNotice::Call HungCallNotice::current() const {
+HungCallNotice::Call HungCallNotice::Current() const {
   LockHold hold(lock_);
   return call_;
 }
 
-bool HungCallNotice::stillRunning(unsigned long long number) const {
+bool HungCallNotice::StillRunning(unsigned long long number) const {
   LockHold hold(lock_);
   return call_.running && call_.number == number;
 }
 
-bool HungCallNotice::stopping() const {
+bool HungCallNotice::Stopping() const {
   return WaitForSingleObject(stop_, 0) == WAIT_OBJECT_0;
 }
 
-void HungCallNotice::watch() {
+void HungCallNotice::Watch() {
   unsigned long long watched = 0;
   for (;;) {
     // Looked at before waiting: a call may have ended and the next begun
     // while the last one was being watched.
-    if (const Call call = current(); call.running && call.number != watched) {
+    if (const Call call = Current(); call.running && call.number != watched) {
       watched = call.number;
-      watchCall(call);
+      WatchCall(call);
       continue;
     }
     const HANDLE events[] = {stop_, changed_};
@@ -115,9 +115,9 @@ void HungCallNotice::watch() {
   }
 }
 
-void HungCallNotice::watchCall(const Call &call) {
-  while (waitWhileRunning(call.number, delayMs_)) {
-    switch (show(call)) {
+void HungCallNotice::WatchCall(const Call &call) {
+  while (WaitWhileRunning(call.number, delayMs_)) {
+    switch (Show(call)) {
     case Answer::KeepWaiting:
       break;
     case Answer::CallReturned:
@@ -132,10 +132,10 @@ void HungCallNotice::watchCall(const Call &call) {
 }
 
 // Whether the call still runs after timeoutMs (false once it ends, or at stop).
-bool HungCallNotice::waitWhileRunning(unsigned long long number, DWORD timeoutMs) const {
+bool HungCallNotice::WaitWhileRunning(unsigned long long number, DWORD timeoutMs) const {
   const ULONGLONG deadline = GetTickCount64() + timeoutMs;
   for (;;) {
-    if (!stillRunning(number))
+    if (!StillRunning(number))
       return false;
     const ULONGLONG now = GetTickCount64();
     if (now >= deadline)
@@ -147,7 +147,7 @@ bool HungCallNotice::waitWhileRunning(unsigned long long number, DWORD timeoutMs
   }
 }
 
-HungCallNotice::Answer HungCallNotice::show(const Call &call) const {
+HungCallNotice::Answer HungCallNotice::Show(const Call &call) const {
   const std::wstring heading = L"\"" + call.entry + L"\" in " + call.module + L" does not return";
   const std::wstring content =
       L"The program called it " + secondsText(GetTickCount64() - call.startedMs) +
@@ -169,23 +169,23 @@ HungCallNotice::Answer HungCallNotice::show(const Call &call) const {
   config.cButtons = ARRAYSIZE(buttons);
   config.pButtons = buttons;
   config.nDefaultButton = KeepWaitingButton;
-  config.pfCallback = &HungCallNotice::noticeEvent;
+  config.pfCallback = &HungCallNotice::NoticeEvent;
   config.lpCallbackData = reinterpret_cast<LONG_PTR>(&shown);
   int pressed = 0;
   if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr)))
-    return waitWhileRunning(call.number, INFINITE) ? Answer::KeepWaiting : Answer::CallReturned;
-  if (!stillRunning(call.number) || stopping())
+    return WaitWhileRunning(call.number, INFINITE) ? Answer::KeepWaiting : Answer::CallReturned;
+  if (!StillRunning(call.number) || Stopping())
     return Answer::CallReturned;
   return pressed == EndProgramButton ? Answer::EndProgram : Answer::KeepWaiting;
 }
 
 // Every few tenths of a second while the notice is shown: it closes itself
 // once its call has returned (or the program ends).
-HRESULT CALLBACK HungCallNotice::noticeEvent(HWND window, UINT event, WPARAM, LPARAM,
+HRESULT CALLBACK HungCallNotice::NoticeEvent(HWND window, UINT event, WPARAM, LPARAM,
                                              LONG_PTR data) {
   const auto *shown = reinterpret_cast<const Shown *>(data);
   if (event == TDN_TIMER &&
-      (!shown->notice->stillRunning(shown->number) || shown->notice->stopping()))
+      (!shown->notice->StillRunning(shown->number) || shown->notice->Stopping()))
     PostMessageW(window, WM_CLOSE, 0, 0);
   return S_OK;
 }

@@ -38,18 +38,18 @@ private:
     unsigned long long number;
   };
 
-  static void began(std::wstring_view entry, std::wstring_view module);
-  static void ended();
-  static DWORD WINAPI run(void *self);
-  static HRESULT CALLBACK noticeEvent(HWND window, UINT event, WPARAM, LPARAM, LONG_PTR shown);
+  static void Began(std::wstring_view entry, std::wstring_view module);
+  static void Ended();
+  static DWORD WINAPI Run(void *self);
+  static HRESULT CALLBACK NoticeEvent(HWND window, UINT event, WPARAM, LPARAM, LONG_PTR shown);
 
-  void watch();
-  void watchCall(const Call &call);
-  bool waitWhileRunning(unsigned long long number, DWORD timeoutMs) const;
-  bool stillRunning(unsigned long long number) const;
-  bool stopping() const;
-  Call current() const;
-  Answer show(const Call &call) const;
+  void Watch();
+  void WatchCall(const Call &call);
+  bool WaitWhileRunning(unsigned long long number, DWORD timeoutMs) const;
+  bool StillRunning(unsigned long long number) const;
+  bool Stopping() const;
+  Call Current() const;
+  Answer Show(const Call &call) const;
 
   std::wstring title_;
   DWORD delayMs_;

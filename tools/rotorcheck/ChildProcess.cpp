@@ -71,7 +71,7 @@ ChildProcess::~ChildProcess() {
   closeHandle(job_);
 }
 
-std::optional<std::string> ChildProcess::takeLine() {
+std::optional<std::string> ChildProcess::TakeLine() {
   const std::size_t end = pending_.find('\n');
   if (end == std::string::npos)
     return std::nullopt;
@@ -80,7 +80,7 @@ std::optional<std::string> ChildProcess::takeLine() {
   return line;
 }
 
-bool ChildProcess::readAvailable() {
+bool ChildProcess::ReadAvailable() {
   DWORD available = 0;
   if (!PeekNamedPipe(readEnd_, nullptr, 0, nullptr, &available, nullptr))
     return false;
@@ -102,15 +102,15 @@ std::optional<std::string> ChildProcess::NextLine(DWORD timeoutMs) {
     return std::nullopt;
   const ULONGLONG deadline = GetTickCount64() + timeoutMs;
   for (;;) {
-    if (std::optional<std::string> line = takeLine())
+    if (std::optional<std::string> line = TakeLine())
       return line;
-    const bool open = readAvailable();
-    if (std::optional<std::string> line = takeLine())
+    const bool open = ReadAvailable();
+    if (std::optional<std::string> line = TakeLine())
       return line;
     if (!open || Ended()) {
       // What it wrote before it ended is in the pipe already.
-      readAvailable();
-      if (std::optional<std::string> line = takeLine())
+      ReadAvailable();
+      if (std::optional<std::string> line = TakeLine())
         return line;
       WaitForSingleObject(process_, 5000); // the pipe may break just before the end
       return std::nullopt;

@@ -32,8 +32,8 @@ public:
   void End();
 
 private:
-  std::optional<std::string> takeLine();
-  bool readAvailable(); // false when the pipe has no writer left
+  std::optional<std::string> TakeLine();
+  bool ReadAvailable(); // false when the pipe has no writer left
 
   HANDLE job_ = nullptr;
   HANDLE process_ = nullptr;
