@@ -3,6 +3,7 @@
 #include "GuardErrors.h"
 #include "conversions/Errors.h"
 #include "conversions/IntToStr.h"
+#include "win32/ProgramFolder.h"
 
 #include <windows.h>
 
@@ -16,20 +17,6 @@ EAccessViolation::Access accessOf(std::uintptr_t accessType) {
     return EAccessViolation::Access::Execute;
   default:
     return EAccessViolation::Access::Read;
-  }
-}
-
-std::wstring modulePath(HMODULE module) {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0)
-      return L"";
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(path.size() * 2); // truncated: try again with more room
   }
 }
 
@@ -168,7 +155,7 @@ std::wstring ModuleFileNameAt(const void *address) {
                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                           static_cast<LPCWSTR>(address), &module))
     return L"";
-  const std::wstring path = modulePath(module);
+  const std::wstring path = ModulePath(module);
   return path.substr(path.find_last_of(L"\\/") + 1);
 }
 
