@@ -1,10 +1,33 @@
 #include "WindowObject.h"
 
-#include "Application.h"
 #include "WindowTie.h"
 
 #include <stdexcept>
 #include <utility>
+
+namespace {
+
+// Inside a function: the application sets it while the program's statics
+// are still being made, perhaps before this file's would be.
+MessageFaultReporter &messageFaultReporter() {
+  static MessageFaultReporter reporter;
+  return reporter;
+}
+
+void reportMessageFault(std::exception_ptr error) noexcept {
+  try {
+    if (const MessageFaultReporter &reporter = messageFaultReporter())
+      reporter(std::move(error));
+  } catch (...) {
+    // The boundary lets nothing through to the system's dispatch.
+  }
+}
+
+} // namespace
+
+void SetMessageFaultReporter(MessageFaultReporter reporter) {
+  messageFaultReporter() = std::move(reporter);
+}
 
 TWindowObject::~TWindowObject() {
   HWND window = handle_;
@@ -86,7 +109,7 @@ LRESULT CALLBACK TWindowObject::WindowProcedure(HWND window, UINT message, WPARA
   try {
     result = object->HandleMessage(message, wParam, lParam);
   } catch (...) {
-    Application.HandleException();
+    reportMessageFault(std::current_exception());
     result = own != nullptr ? CallWindowProcW(own, window, message, wParam, lParam)
                             : DefWindowProcW(window, message, wParam, lParam);
   }

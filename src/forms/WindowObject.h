@@ -9,10 +9,19 @@
 //   TNumberBox::HandleEditMessage              the EDIT inside a number box (subclassed)
 // The procedure is also the message boundary: an exception never unwinds
 // through the system's message dispatch. One escaping HandleMessage goes to
-// the application's error report (TApplication::HandleException) and the
-// message gets the answer the window gives without its object
-// (DefaultMessage).
+// the message fault reporter, which the application sets to its error report
+// (TApplication::HandleException), and the message gets the answer the
+// window gives without its object (DefaultMessage).
 #include <windows.h>
+
+#include <exception>
+#include <functional>
+
+// Where the message boundary sends an exception that escaped a
+// HandleMessage; without one it is dropped. The reporter must not throw
+// (what it throws is dropped as well).
+using MessageFaultReporter = std::function<void(std::exception_ptr error)>;
+void SetMessageFaultReporter(MessageFaultReporter reporter);
 
 // The root of the program's objects, the sender of every event.
 class TObject {
