@@ -2,6 +2,7 @@
 
 #include "WindowTie.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -21,6 +22,17 @@ void reportMessageFault(std::exception_ptr error) noexcept {
   } catch (...) {
     // The boundary lets nothing through to the system's dispatch.
   }
+}
+
+std::string ansiText(const std::wstring &text) {
+  if (text.empty())
+    return {};
+  const int size = static_cast<int>(text.size());
+  const int length =
+      WideCharToMultiByte(CP_ACP, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string ansi(static_cast<std::size_t>(std::max(length, 0)), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.data(), size, ansi.data(), length, nullptr, nullptr);
+  return ansi;
 }
 
 } // namespace
@@ -71,6 +83,14 @@ const wchar_t *TWindowObject::ProgramWindowClass(const wchar_t *name, UINT style
   if (RegisterClassExW(&windowClass) == 0)
     throw std::runtime_error("cannot register a window class");
   return name;
+}
+
+std::system_error TWindowObject::CreationError(std::string_view failed, const std::wstring &name) {
+  const DWORD error = GetLastError(); // before anything else can change it
+  std::string what(failed);
+  what += ' ';
+  what += ansiText(name);
+  return std::system_error(static_cast<int>(error), std::system_category(), what);
 }
 
 void TWindowObject::AttachHandle(HWND window) {

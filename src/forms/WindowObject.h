@@ -16,6 +16,9 @@
 
 #include <exception>
 #include <functional>
+#include <string>
+#include <string_view>
+#include <system_error>
 
 // Where the message boundary sends an exception that escaped a
 // HandleMessage; without one it is dropped. The reporter must not throw
@@ -58,6 +61,11 @@ protected:
   // The creation parameter that ties a window of a program class to this
   // object from its first message (WM_NCCREATE) on.
   void *CreationParameter() { return static_cast<TWindowObject *>(this); }
+  // The error of a window that could not be made; call it right after the
+  // failed CreateWindowExW, whose error code (GetLastError) it carries.
+  // what() tells what failed and whose window it was ("cannot create the
+  // window of control", L"btnAdd"), in the ANSI text the error report decodes.
+  static std::system_error CreationError(std::string_view failed, const std::wstring &name);
   // Ties a window created without the creation parameter to this object.
   void AttachHandle(HWND window);
   // Ties a window of another class (a system EDIT) to this object and routes
