@@ -102,25 +102,30 @@ std::wstring delayLoadMessage(const RecordedFault &fault) {
          L", which does not export it (exception " + code(fault) + L").";
 }
 
+// The faults told by their name and where they happened; some also by what
+// they touched.
+struct NamedFault {
+  FaultKind kind;
+  const wchar_t *name;
+  bool touches;
+};
+constexpr NamedFault namedFaults[] = {
+    {FaultKind::IllegalInstruction, L"Illegal instruction", false},
+    {FaultKind::PrivilegedInstruction, L"Privileged instruction", false},
+    {FaultKind::Breakpoint, L"Breakpoint (an int3 instruction)", false},
+    {FaultKind::SingleStep, L"Single step (the trap flag was set)", false},
+    {FaultKind::DatatypeMisalignment, L"Datatype misalignment", false},
+    {FaultKind::ArrayBoundsExceeded, L"Array bounds exceeded", false},
+    {FaultKind::InPageError, L"In-page error", true},
+    {FaultKind::GuardPage, L"Guard page violation", true},
+};
+
 std::wstring externalMessage(const RecordedFault &fault) {
   const std::wstring at = where(fault.codeAddress);
+  for (const NamedFault &named : namedFaults)
+    if (named.kind == fault.kind)
+      return named.name + (L" " + at) + (named.touches ? touched(fault) : L"");
   switch (fault.kind) {
-  case FaultKind::IllegalInstruction:
-    return L"Illegal instruction " + at;
-  case FaultKind::PrivilegedInstruction:
-    return L"Privileged instruction " + at;
-  case FaultKind::Breakpoint:
-    return L"Breakpoint (an int3 instruction) " + at;
-  case FaultKind::SingleStep:
-    return L"Single step (the trap flag was set) " + at;
-  case FaultKind::DatatypeMisalignment:
-    return L"Datatype misalignment " + at;
-  case FaultKind::ArrayBoundsExceeded:
-    return L"Array bounds exceeded " + at;
-  case FaultKind::InPageError:
-    return L"In-page error " + at + touched(fault);
-  case FaultKind::GuardPage:
-    return L"Guard page violation " + at + touched(fault);
   case FaultKind::MsvcCppException:
     // Without the throw's description, only where it was raised is known.
     if (const void *image = msvcThrowingImage(fault); image != nullptr)
