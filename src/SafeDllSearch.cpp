@@ -1,5 +1,7 @@
 #include "SafeDllSearch.h"
 
+#include "win32/ProgramFolder.h"
+
 #include <windows.h>
 
 #include <string>

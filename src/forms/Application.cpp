@@ -2,6 +2,7 @@
 
 #include "ApplicationTitle.h"
 #include "ErrorReport.h"
+#include "WindowObject.h"
 #include "conversions/Errors.h"
 #include "conversions/FormatSettings.h"
 #include "conversions/Platform.h"
@@ -11,13 +12,16 @@
 
 TApplication Application;
 
-TApplication::TApplication() : Title(TitleFromExePath(ExecutablePath())) {}
+TApplication::TApplication() : Title(TitleFromExePath(ExecutablePath())) {
+  SetMessageFaultReporter([this](std::exception_ptr error) { HandleException(error); });
+}
 
 TApplication::~TApplication() {
   // Later forms may refer to earlier ones: destroy in reverse.
   mainForm_ = nullptr;
   while (!forms_.empty())
     forms_.pop_back();
+  SetMessageFaultReporter(nullptr);
 }
 
 void TApplication::Initialize() {

@@ -44,7 +44,8 @@ public:
 
   // Reports the exception being handled (call inside a catch) in the default
   // error report, or to OnException; never throws. Every error a window's
-  // message handling raises comes here (WindowObject.h).
+  // message handling raises comes here: the application is the message fault
+  // reporter (WindowObject.h) from its construction on.
   void HandleException() noexcept;
   // The same for an exception caught elsewhere.
   void HandleException(std::exception_ptr error) noexcept;

@@ -2,8 +2,6 @@
 
 #include "win32/Dpi.h"
 
-#include <stdexcept>
-
 bool TControl::SetProperty(std::wstring_view name, const LayoutValue &value) {
   if (name == L"Left")
     Left = value.AsInt();
@@ -90,7 +88,7 @@ HWND TControl::CreateChild(const wchar_t *windowClass, const std::wstring &text,
                                 r.right - r.left, r.bottom - r.top, parent, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
   if (window == nullptr)
-    throw std::runtime_error("cannot create a control window");
+    throw CreationError("cannot create the window of control", Name);
   AttachHandle(window);
   dpi_ = dpi;
   return window;

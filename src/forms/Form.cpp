@@ -162,7 +162,7 @@ void TForm::CreateFormWindow() {
   if (CreateWindowExW(FormExStyle, windowClass, caption_.c_str(), FormStyle, x, y, outer.cx,
                       outer.cy, nullptr, nullptr, GetModuleHandleW(nullptr),
                       CreationParameter()) == nullptr)
-    throw std::runtime_error("cannot create the form's window");
+    throw CreationError("cannot create the window of form", name_);
 }
 
 void TForm::CreateControl(const LayoutRecord &record, const TLayoutBindings &bindings) {

@@ -1,10 +1,45 @@
 #include "WindowObject.h"
 
-#include "Application.h"
 #include "WindowTie.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
+
+namespace {
+
+// Inside a function: the application sets it while the program's statics
+// are still being made, perhaps before this file's would be.
+MessageFaultReporter &messageFaultReporter() {
+  static MessageFaultReporter reporter;
+  return reporter;
+}
+
+void reportMessageFault(std::exception_ptr error) noexcept {
+  try {
+    if (const MessageFaultReporter &reporter = messageFaultReporter())
+      reporter(std::move(error));
+  } catch (...) {
+    // The boundary lets nothing through to the system's dispatch.
+  }
+}
+
+std::string ansiText(const std::wstring &text) {
+  if (text.empty())
+    return {};
+  const int size = static_cast<int>(text.size());
+  const int length =
+      WideCharToMultiByte(CP_ACP, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string ansi(static_cast<std::size_t>(std::max(length, 0)), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.data(), size, ansi.data(), length, nullptr, nullptr);
+  return ansi;
+}
+
+} // namespace
+
+void SetMessageFaultReporter(MessageFaultReporter reporter) {
+  messageFaultReporter() = std::move(reporter);
+}
 
 TWindowObject::~TWindowObject() {
   HWND window = handle_;
@@ -50,6 +85,14 @@ const wchar_t *TWindowObject::ProgramWindowClass(const wchar_t *name, UINT style
   return name;
 }
 
+std::system_error TWindowObject::CreationError(std::string_view failed, const std::wstring &name) {
+  const DWORD error = GetLastError(); // before anything else can change it
+  std::string what(failed);
+  what += ' ';
+  what += ansiText(name);
+  return std::system_error(static_cast<int>(error), std::system_category(), what);
+}
+
 void TWindowObject::AttachHandle(HWND window) {
   handle_ = window;
   TieWindow(window, this);
@@ -86,7 +129,7 @@ LRESULT CALLBACK TWindowObject::WindowProcedure(HWND window, UINT message, WPARA
   try {
     result = object->HandleMessage(message, wParam, lParam);
   } catch (...) {
-    Application.HandleException();
+    reportMessageFault(std::current_exception());
     result = own != nullptr ? CallWindowProcW(own, window, message, wParam, lParam)
                             : DefWindowProcW(window, message, wParam, lParam);
   }

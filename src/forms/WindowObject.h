@@ -9,10 +9,22 @@
 //   TNumberBox::HandleEditMessage              the EDIT inside a number box (subclassed)
 // The procedure is also the message boundary: an exception never unwinds
 // through the system's message dispatch. One escaping HandleMessage goes to
-// the application's error report (TApplication::HandleException) and the
-// message gets the answer the window gives without its object
-// (DefaultMessage).
+// the message fault reporter, which the application sets to its error report
+// (TApplication::HandleException), and the message gets the answer the
+// window gives without its object (DefaultMessage).
 #include <windows.h>
+
+#include <exception>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+// Where the message boundary sends an exception that escaped a
+// HandleMessage; without one it is dropped. The reporter must not throw
+// (what it throws is dropped as well).
+using MessageFaultReporter = std::function<void(std::exception_ptr error)>;
+void SetMessageFaultReporter(MessageFaultReporter reporter);
 
 // The root of the program's objects, the sender of every event.
 class TObject {
@@ -49,6 +61,11 @@ protected:
   // The creation parameter that ties a window of a program class to this
   // object from its first message (WM_NCCREATE) on.
   void *CreationParameter() { return static_cast<TWindowObject *>(this); }
+  // The error of a window that could not be made; call it right after the
+  // failed CreateWindowExW, whose error code (GetLastError) it carries.
+  // what() tells what failed and whose window it was ("cannot create the
+  // window of control", L"btnAdd"), in the ANSI text the error report decodes.
+  static std::system_error CreationError(std::string_view failed, const std::wstring &name);
   // Ties a window created without the creation parameter to this object.
   void AttachHandle(HWND window);
   // Ties a window of another class (a system EDIT) to this object and routes

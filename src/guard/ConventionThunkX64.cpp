@@ -29,6 +29,30 @@ extern "C" void ThunkCall(ThunkRecord *record);
 // environment masks the x87's exceptions; nothing on x64 waits for one.)
 asm(R"(
   .text
+  .macro STORE_PRESERVED gprAt, xmmAt
+  .set tt_at, \gprAt
+  .irp reg, rbx, rbp, rdi, rsi, r12, r13, r14, r15
+  movq %\reg, tt_at(%rcx)
+  .set tt_at, tt_at + 8
+  .endr
+  .set tt_at, \xmmAt
+  .irp reg, xmm6, xmm7, xmm8, xmm9, xmm10, xmm11, xmm12, xmm13, xmm14, xmm15
+  movdqu %\reg, tt_at(%rcx)
+  .set tt_at, tt_at + 16
+  .endr
+  .endm
+  .macro LOAD_PRESERVED gprAt, xmmAt
+  .set tt_at, \gprAt
+  .irp reg, rbx, rbp, rdi, rsi, r12, r13, r14, r15
+  movq tt_at(%rcx), %\reg
+  .set tt_at, tt_at + 8
+  .endr
+  .set tt_at, \xmmAt
+  .irp reg, xmm6, xmm7, xmm8, xmm9, xmm10, xmm11, xmm12, xmm13, xmm14, xmm15
+  movdqu tt_at(%rcx), %\reg
+  .set tt_at, tt_at + 16
+  .endr
+  .endm
   .globl ThunkCall
   .def ThunkCall; .scl 2; .type 32; .endef
   .seh_proc ThunkCall
@@ -37,24 +61,7 @@ ThunkCall:
   .seh_stackalloc 40
   .seh_endprologue
   movq %rcx, 32(%rsp)
-  movq %rbx, 40(%rcx)
-  movq %rbp, 48(%rcx)
-  movq %rdi, 56(%rcx)
-  movq %rsi, 64(%rcx)
-  movq %r12, 72(%rcx)
-  movq %r13, 80(%rcx)
-  movq %r14, 88(%rcx)
-  movq %r15, 96(%rcx)
-  movdqu %xmm6, 168(%rcx)
-  movdqu %xmm7, 184(%rcx)
-  movdqu %xmm8, 200(%rcx)
-  movdqu %xmm9, 216(%rcx)
-  movdqu %xmm10, 232(%rcx)
-  movdqu %xmm11, 248(%rcx)
-  movdqu %xmm12, 264(%rcx)
-  movdqu %xmm13, 280(%rcx)
-  movdqu %xmm14, 296(%rcx)
-  movdqu %xmm15, 312(%rcx)
+  STORE_PRESERVED 40, 168
   movq (%rcx), %rax
   movq 16(%rcx), %rdx
   movq 24(%rcx), %r8
@@ -75,45 +82,13 @@ ThunkCall:
   fnstenv 504(%rcx)
   stmxcsr 532(%rcx)
   fninit
-  movq %rbx, 104(%rcx)
-  movq %rbp, 112(%rcx)
-  movq %rdi, 120(%rcx)
-  movq %rsi, 128(%rcx)
-  movq %r12, 136(%rcx)
-  movq %r13, 144(%rcx)
-  movq %r14, 152(%rcx)
-  movq %r15, 160(%rcx)
-  movdqu %xmm6, 328(%rcx)
-  movdqu %xmm7, 344(%rcx)
-  movdqu %xmm8, 360(%rcx)
-  movdqu %xmm9, 376(%rcx)
-  movdqu %xmm10, 392(%rcx)
-  movdqu %xmm11, 408(%rcx)
-  movdqu %xmm12, 424(%rcx)
-  movdqu %xmm13, 440(%rcx)
-  movdqu %xmm14, 456(%rcx)
-  movdqu %xmm15, 472(%rcx)
-  movq 40(%rcx), %rbx
-  movq 48(%rcx), %rbp
-  movq 56(%rcx), %rdi
-  movq 64(%rcx), %rsi
-  movq 72(%rcx), %r12
-  movq 80(%rcx), %r13
-  movq 88(%rcx), %r14
-  movq 96(%rcx), %r15
-  movdqu 168(%rcx), %xmm6
-  movdqu 184(%rcx), %xmm7
-  movdqu 200(%rcx), %xmm8
-  movdqu 216(%rcx), %xmm9
-  movdqu 232(%rcx), %xmm10
-  movdqu 248(%rcx), %xmm11
-  movdqu 264(%rcx), %xmm12
-  movdqu 280(%rcx), %xmm13
-  movdqu 296(%rcx), %xmm14
-  movdqu 312(%rcx), %xmm15
+  STORE_PRESERVED 104, 328
+  LOAD_PRESERVED 40, 168
   addq $40, %rsp
   ret
   .seh_endproc
+  .purgem STORE_PRESERVED
+  .purgem LOAD_PRESERVED
 )");
 
 void CallThroughThunk(ThunkRecord &record, bool floatResult) {

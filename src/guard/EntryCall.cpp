@@ -46,6 +46,16 @@ std::wstring listed(const std::vector<std::string_view> &names) {
   return text;
 }
 
+// A floating-point control register the entry changed and did not put back;
+// pronoun stands for what, in "did not restore it".
+EContractBreach controlNotRestored(const std::wstring &who, std::wstring_view what,
+                                   std::wstring_view pronoun, std::uint32_t before,
+                                   std::uint32_t after, std::wstring_view fix) {
+  return {text({who, L" changed ", what, L" from ", IntToHex(before, 4), L" to ",
+                IntToHex(after, 4), L" and did not restore ", pronoun}),
+          std::wstring(fix)};
+}
+
 } // namespace
 
 EntryCall::EntryCall(const void *entry, std::wstring entryName, std::wstring moduleName)
@@ -225,17 +235,16 @@ void EntryCall::checkProcessorState(const ConventionFindings &findings) const {
                           L"pop everything but the result before returning");
   }
   if (findings.x87ControlChanged())
-    throw EContractBreach(
-        text({who(), L" changed the x87 control word from ", IntToHex(findings.x87ControlBefore, 4),
-              L" to ", IntToHex(findings.x87ControlAfter, 4), L" and did not restore it"}),
-        L"save it on entry and restore it before returning (exception masks, precision and "
-        L"rounding are the caller's)");
+    throw controlNotRestored(who(), L"the x87 control word", L"it", findings.x87ControlBefore,
+                             findings.x87ControlAfter,
+                             L"save it on entry and restore it before returning (exception masks, "
+                             L"precision and rounding are the caller's)");
   if (findings.mxcsrChanged())
-    throw EContractBreach(
-        text({who(), L" changed the control bits of MXCSR from ", IntToHex(findings.mxcsrBefore, 4),
-              L" to ", IntToHex(findings.mxcsrAfter, 4), L" and did not restore them"}),
-        L"save MXCSR on entry and restore it before returning (exception masks, rounding, "
-        L"flush-to-zero and denormals-are-zero are the caller's)");
+    throw controlNotRestored(who(), L"the control bits of MXCSR", L"them", findings.mxcsrBefore,
+                             findings.mxcsrAfter,
+                             L"save MXCSR on entry and restore it before returning (exception "
+                             L"masks, rounding, flush-to-zero and denormals-are-zero are the "
+                             L"caller's)");
 }
 
 void EntryCall::checkBuffers() const {

@@ -6,9 +6,13 @@
 // faults there at once; the bytes before it, on its own page, hold a known
 // pattern, so a write before the start shows after the call. The caller's
 // buffer is touched only by CopyTo.
+// Reserving and releasing that memory costs far more than the call it
+// guards, so each thread keeps two regions (as many as one call takes) and
+// re-arms one for each new buffer; they go when the thread ends.
 #include "conversions/TextBuffer.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 class GuardedTextBuffer {
@@ -33,12 +37,12 @@ public:
   bool WrittenBeforeStart() const noexcept;
   bool WrittenPastEnd() const noexcept;
 
+  // The memory of one buffer, kept by its thread between calls.
+  class Region;
+
 private:
   std::wstring name_;
-  char *region_ = nullptr; // the whole allocation
-  std::size_t regionSize_ = 0;
-  char *pattern_ = nullptr; // the pattern, up to the buffer
-  std::size_t patternSize_ = 0;
-  char *buffer_ = nullptr;
-  std::size_t trailerSize_ = 0; // pattern bytes after the buffer (none on Windows)
+  Region *region_;
+  std::unique_ptr<Region> ownRegion_; // when the thread's kept ones are all in use
+  char *buffer_;
 };

@@ -3,6 +3,7 @@
 #include "GuardErrors.h"
 #include "conversions/Errors.h"
 #include "conversions/IntToStr.h"
+#include "win32/ProgramFolder.h"
 
 #include <windows.h>
 
@@ -16,20 +17,6 @@ EAccessViolation::Access accessOf(std::uintptr_t accessType) {
     return EAccessViolation::Access::Execute;
   default:
     return EAccessViolation::Access::Read;
-  }
-}
-
-std::wstring modulePath(HMODULE module) {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0)
-      return L"";
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(path.size() * 2); // truncated: try again with more room
   }
 }
 
@@ -115,25 +102,30 @@ std::wstring delayLoadMessage(const RecordedFault &fault) {
          L", which does not export it (exception " + code(fault) + L").";
 }
 
+// The faults told by their name and where they happened; some also by what
+// they touched.
+struct NamedFault {
+  FaultKind kind;
+  const wchar_t *name;
+  bool touches;
+};
+constexpr NamedFault namedFaults[] = {
+    {FaultKind::IllegalInstruction, L"Illegal instruction", false},
+    {FaultKind::PrivilegedInstruction, L"Privileged instruction", false},
+    {FaultKind::Breakpoint, L"Breakpoint (an int3 instruction)", false},
+    {FaultKind::SingleStep, L"Single step (the trap flag was set)", false},
+    {FaultKind::DatatypeMisalignment, L"Datatype misalignment", false},
+    {FaultKind::ArrayBoundsExceeded, L"Array bounds exceeded", false},
+    {FaultKind::InPageError, L"In-page error", true},
+    {FaultKind::GuardPage, L"Guard page violation", true},
+};
+
 std::wstring externalMessage(const RecordedFault &fault) {
   const std::wstring at = where(fault.codeAddress);
+  for (const NamedFault &named : namedFaults)
+    if (named.kind == fault.kind)
+      return named.name + (L" " + at) + (named.touches ? touched(fault) : L"");
   switch (fault.kind) {
-  case FaultKind::IllegalInstruction:
-    return L"Illegal instruction " + at;
-  case FaultKind::PrivilegedInstruction:
-    return L"Privileged instruction " + at;
-  case FaultKind::Breakpoint:
-    return L"Breakpoint (an int3 instruction) " + at;
-  case FaultKind::SingleStep:
-    return L"Single step (the trap flag was set) " + at;
-  case FaultKind::DatatypeMisalignment:
-    return L"Datatype misalignment " + at;
-  case FaultKind::ArrayBoundsExceeded:
-    return L"Array bounds exceeded " + at;
-  case FaultKind::InPageError:
-    return L"In-page error " + at + touched(fault);
-  case FaultKind::GuardPage:
-    return L"Guard page violation " + at + touched(fault);
   case FaultKind::MsvcCppException:
     // Without the throw's description, only where it was raised is known.
     if (const void *image = msvcThrowingImage(fault); image != nullptr)
@@ -168,7 +160,7 @@ std::wstring ModuleFileNameAt(const void *address) {
                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                           static_cast<LPCWSTR>(address), &module))
     return L"";
-  const std::wstring path = modulePath(module);
+  const std::wstring path = ModulePath(module);
   return path.substr(path.find_last_of(L"\\/") + 1);
 }
 

@@ -135,7 +135,7 @@ void TNumberBox::CreateHandle(HWND parent, int dpi) {
       0, L"EDIT", shown_.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 0, 0,
       box, reinterpret_cast<HMENU>(EditControlId), GetModuleHandleW(nullptr), nullptr);
   if (edit == nullptr)
-    throw std::runtime_error("cannot create the edit of a number box");
+    throw CreationError("cannot create the edit of number box", Name);
   // Subclassed through the program's window procedure, not the
   // common-controls helper, which looks its data up in a window property at
   // every message, which some window managers answer slowly.

@@ -68,7 +68,9 @@ protected:
   // Width of the button column at the right edge, in pixels at the current
   // resolution; 0 for a box without buttons.
   virtual int ButtonColumnWidth() const { return 0; }
-  // The client area of the box window left of the button column.
+  // The button column's rectangle in the box window's client coordinates:
+  // the full height, the rightmost ButtonColumnWidth() pixels (empty for a
+  // box without buttons).
   RECT ButtonColumn() const;
   virtual void PaintButtons(HDC /*dc*/) {}
   // The box's role for a screen reader.

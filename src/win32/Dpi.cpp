@@ -11,31 +11,32 @@ int SystemDpi() {
   return dpi > 0 ? dpi : DesignDpi;
 }
 
+// A resolution a system entry answered, or the system's own where the entry
+// is missing or answered none.
+int answeredOrSystemDpi(UINT answered) {
+  return answered > 0 ? static_cast<int>(answered) : SystemDpi();
+}
+
 } // namespace
 
 int DpiOfMonitorNearest(POINT point) {
   using GetDpiForMonitorFunction = HRESULT(WINAPI *)(HMONITOR, int, UINT *, UINT *);
   static const auto getDpiForMonitor =
       SystemEntry<GetDpiForMonitorFunction>(L"shcore.dll", "GetDpiForMonitor");
-  if (getDpiForMonitor != nullptr) {
-    constexpr int effectiveDpi = 0; // MDT_EFFECTIVE_DPI
-    UINT x = 0, y = 0;
-    HMONITOR monitor = MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST);
-    if (SUCCEEDED(getDpiForMonitor(monitor, effectiveDpi, &x, &y)) && x > 0)
-      return static_cast<int>(x);
-  }
-  return SystemDpi();
+  constexpr int effectiveDpi = 0; // MDT_EFFECTIVE_DPI
+  UINT x = 0, y = 0;
+  if (getDpiForMonitor == nullptr ||
+      FAILED(getDpiForMonitor(MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST), effectiveDpi, &x,
+                              &y)))
+    x = 0;
+  return answeredOrSystemDpi(x);
 }
 
 int DpiOfWindow(HWND window) {
   using GetDpiForWindowFunction = UINT(WINAPI *)(HWND);
   static const auto getDpiForWindow =
       SystemEntry<GetDpiForWindowFunction>(L"user32.dll", "GetDpiForWindow");
-  if (getDpiForWindow != nullptr) {
-    if (const UINT dpi = getDpiForWindow(window); dpi > 0)
-      return static_cast<int>(dpi);
-  }
-  return SystemDpi();
+  return answeredOrSystemDpi(getDpiForWindow != nullptr ? getDpiForWindow(window) : 0);
 }
 
 void EnableNonClientScaling(HWND window) {

@@ -1,11 +1,9 @@
 #include "ProgramFolder.h"
 
-#include <windows.h>
-
-std::wstring ExecutablePath() {
+std::wstring ModulePath(HMODULE module) {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    const DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
     if (length == 0)
       return {};
     if (length < path.size()) {
@@ -14,6 +12,10 @@ std::wstring ExecutablePath() {
     }
     path.resize(path.size() * 2); // truncated: try again with more room
   }
+}
+
+std::wstring ExecutablePath() {
+  return ModulePath(nullptr);
 }
 
 std::wstring ProgramFolder() {

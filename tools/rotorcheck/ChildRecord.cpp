@@ -1,26 +1,16 @@
 #include "ChildRecord.h"
 
+#include "JsonText.h"
+
 namespace {
 
 std::string escaped(std::string_view text) {
   std::string out;
   for (char c : text) {
-    switch (c) {
-    case '\\':
-      out += "\\\\";
-      break;
-    case '\t':
-      out += "\\t";
-      break;
-    case '\n':
-      out += "\\n";
-      break;
-    case '\r':
-      out += "\\r";
-      break;
-    default:
+    if (const char *escape = BackslashEscape(c))
+      out += escape;
+    else
       out += c;
-    }
   }
   return out;
 }

@@ -137,30 +137,34 @@ EntryVerdict CheckEntry(const RotorEntry &entry, const std::vector<std::string> 
   return verdict;
 }
 
-std::string_view DescribeStatus(ExportStatus status) {
+namespace {
+
+// What the report says of a status: in words, and as its key for scripts.
+struct StatusWords {
+  std::string_view description;
+  std::string_view key;
+};
+
+StatusWords wordsOf(ExportStatus status) {
   switch (status) {
   case ExportStatus::Exact:
-    return "found exactly";
+    return {"found exactly", "exact"};
   case ExportStatus::Decorated:
-    return "found only decorated";
+    return {"found only decorated", "decorated"};
   case ExportStatus::OtherCase:
-    return "found only in another letter case";
+    return {"found only in another letter case", "other_case"};
   case ExportStatus::Missing:
     break;
   }
-  return "missing";
+  return {"missing", "missing"};
+}
+
+} // namespace
+
+std::string_view DescribeStatus(ExportStatus status) {
+  return wordsOf(status).description;
 }
 
 std::string_view StatusKey(ExportStatus status) {
-  switch (status) {
-  case ExportStatus::Exact:
-    return "exact";
-  case ExportStatus::Decorated:
-    return "decorated";
-  case ExportStatus::OtherCase:
-    return "other_case";
-  case ExportStatus::Missing:
-    break;
-  }
-  return "missing";
+  return wordsOf(status).key;
 }

@@ -35,41 +35,35 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
   return length;
 }
 
-std::string JsonString(std::string_view utf8) {
-  std::string out = "\"";
-  for (std::size_t i = 0; i < utf8.size();) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if (c >= 0x80) {
-      const std::size_t length = Utf8SequenceLength(utf8, i);
-      out += length ? utf8.substr(i, length) : "\\ufffd";
-      i += length ? length : 1;
-      continue;
-    }
-    switch (c) {
-    case '"':
-      out += "\\\"";
-      break;
-    case '\\':
-      out += "\\\\";
-      break;
-    case '\n':
-      out += "\\n";
-      break;
-    case '\r':
-      out += "\\r";
-      break;
-    case '\t':
-      out += "\\t";
-      break;
-    default:
-      if (c < 0x20) {
-        char escape[8];
-        std::snprintf(escape, sizeof escape, "\\u%04x", c);
-        out += escape;
-      } else
-        out += static_cast<char>(c);
-    }
-    ++i;
+const char *BackslashEscape(char c) {
+  switch (c) {
+  case '\\':
+    return "\\\\";
+  case '\n':
+    return "\\n";
+  case '\r':
+    return "\\r";
+  case '\t':
+    return "\\t";
+  default:
+    return nullptr;
   }
-  return out + "\"";
+}
+
+std::string JsonString(std::string_view utf8) {
+  return "\"" +
+         EscapedUtf8(utf8, "\\ufffd",
+                     [](unsigned char c, std::string &out) {
+                       if (c == '"')
+                         out += "\\\"";
+                       else if (const char *escape = BackslashEscape(static_cast<char>(c)))
+                         out += escape;
+                       else if (c < 0x20) {
+                         char escape[8];
+                         std::snprintf(escape, sizeof escape, "\\u%04x", c);
+                         out += escape;
+                       } else
+                         out += static_cast<char>(c);
+                     }) +
+         "\"";
 }

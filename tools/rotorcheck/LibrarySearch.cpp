@@ -1,6 +1,6 @@
 #include "LibrarySearch.h"
 
-#include "SafeDllSearch.h"
+#include "win32/ProgramFolder.h"
 
 #include <windows.h>
 

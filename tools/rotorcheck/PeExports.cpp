@@ -6,31 +6,25 @@
 
 namespace {
 
-using pe::Bytes;
-using pe::Fail;
-using pe::Offset;
-using pe::SectionMap;
-using pe::U32;
-
-std::vector<std::string> exportNames(const SectionMap &sections, std::uint32_t directoryRva) {
-  const Bytes directory = sections.At(directoryRva, 40, "the export directory");
-  const std::uint32_t count = U32(directory, 24, "NumberOfNames");
-  const std::uint32_t tableRva = U32(directory, 32, "AddressOfNames");
+std::vector<std::string> exportNames(const pe::SectionMap &sections, std::uint32_t directoryRva) {
+  const pe::Bytes directory = sections.At(directoryRva, 40, "the export directory");
+  const std::uint32_t count = pe::U32(directory, 24, "NumberOfNames");
+  const std::uint32_t tableRva = pe::U32(directory, 32, "AddressOfNames");
   if (count > MaxExportNames)
-    Fail("its export table claims " + std::to_string(count) + " names (at most " +
-         std::to_string(MaxExportNames) + " are read)");
+    pe::Fail("its export table claims " + std::to_string(count) + " names (at most " +
+             std::to_string(MaxExportNames) + " are read)");
   std::vector<std::string> names;
   if (count == 0)
     return names;
-  const Bytes table = sections.At(tableRva, Offset{count} * 4, "the export name table");
+  const pe::Bytes table = sections.At(tableRva, pe::Offset{count} * 4, "the export name table");
   names.reserve(count);
   for (std::uint32_t i = 0; i < count; ++i)
-    names.push_back(sections.Text(U32(table, Offset{i} * 4, "the export name table"),
+    names.push_back(sections.Text(pe::U32(table, pe::Offset{i} * 4, "the export name table"),
                                   MaxExportNameLength, "export name " + std::to_string(i)));
   return names;
 }
 
-PeExportTable readImage(Bytes file) {
+PeExportTable readImage(pe::Bytes file) {
   const pe::Headers headers = pe::ReadHeaders(file, MaxPeSections);
   PeExportTable result;
   result.machineCode = headers.machineCode;

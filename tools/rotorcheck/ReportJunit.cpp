@@ -12,15 +12,7 @@ namespace {
 // XML 1.0 forbids and bytes that are not UTF-8 replaced by U+FFFD. A line
 // break stays one in an element; an attribute would turn it into a space.
 std::string xml(std::string_view utf8, bool attribute = true) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if (c >= 0x80) {
-      const std::size_t length = Utf8SequenceLength(utf8, i);
-      out += length ? utf8.substr(i, length) : "\xEF\xBF\xBD";
-      i += length ? length : 1;
-      continue;
-    }
+  return EscapedUtf8(utf8, "\xEF\xBF\xBD", [attribute](unsigned char c, std::string &out) {
     switch (c) {
     case '&':
       out += "&amp;";
@@ -44,9 +36,7 @@ std::string xml(std::string_view utf8, bool attribute = true) {
     default:
       out += c < 0x20 ? std::string("\xEF\xBF\xBD") : std::string(1, static_cast<char>(c));
     }
-    ++i;
-  }
-  return out;
+  });
 }
 
 struct Failure {

@@ -7,8 +7,8 @@
 #include "EntryCalls.h"
 #include "LibrarySearch.h"
 #include "PeExports.h"
-#include "SafeDllSearch.h"
 #include "WinText.h"
+#include "win32/ProgramFolder.h"
 
 #include <windows.h>
 
