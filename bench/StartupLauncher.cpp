@@ -1,11 +1,14 @@
-// Starts a program and its floors (a bare one-window program, and optionally
-// a plain Win32 program with the same child windows) in turn, RUNS times each
-// after one unmeasured warm-up start, and prints the medians of
+// Starts a program and its floors (a bare one-window program, and a plain
+// Win32 program with the same child windows) in turn, RUNS times each after
+// one unmeasured warm-up start, and prints the medians of
 //   - the time from CreateProcess to the program's top-level window being
 //     visible and the program idle (WaitForInputIdle, then a message round
 //     trip so everything before it has been handled), and
 //   - the program's working set at that moment.
-//   bench_launcher RUNS PROGRAM.exe FLOOR.exe [SAME_WINDOWS.exe]
+// The targets are set against the same child windows; the empty window only
+// shows what those controls cost on this system, which no program showing
+// them avoids.
+//   bench_launcher RUNS PROGRAM.exe EMPTY_WINDOW.exe SAME_WINDOWS.exe
 #include "Clock.h"
 #include "Report.h"
 
@@ -105,8 +108,9 @@ std::optional<StartSample> StartOnce(const std::wstring &exe) {
 } // namespace
 
 int wmain(int argc, wchar_t **argv) {
-  if (argc < 4) {
-    std::fputs("usage: bench_launcher RUNS PROGRAM.exe FLOOR.exe [SAME_WINDOWS.exe]\n", stderr);
+  if (argc != 5) {
+    std::fputs("usage: bench_launcher RUNS PROGRAM.exe EMPTY_WINDOW.exe SAME_WINDOWS.exe\n",
+               stderr);
     return 1;
   }
   const int runs = static_cast<int>(std::wcstol(argv[1], nullptr, 10));
@@ -132,13 +136,11 @@ int wmain(int argc, wchar_t **argv) {
     }
   }
   PrintRow("Start-up to window shown and idle, vs one empty window", times[0], times[1], "%.0f ms",
-           1.2);
-  if (programs.size() > 2)
-    PrintRow("Start-up to window shown and idle, vs the same child windows in plain Win32",
-             times[0], times[2], "%.0f ms", 1.2);
-  PrintRow("Working set after start-up, vs one empty window", sets[0], sets[1], "%.0f KiB", 1.5);
-  if (programs.size() > 2)
-    PrintRow("Working set after start-up, vs the same child windows in plain Win32", sets[0],
-             sets[2], "%.0f KiB", 1.5);
+           0);
+  PrintRow("Start-up to window shown and idle, vs the same child windows in plain Win32", times[0],
+           times[2], "%.0f ms", 1.2);
+  PrintRow("Working set after start-up, vs one empty window", sets[0], sets[1], "%.0f KiB", 0);
+  PrintRow("Working set after start-up, vs the same child windows in plain Win32", sets[0], sets[2],
+           "%.0f KiB", 1.5);
   return 0;
 }

@@ -30,18 +30,19 @@ tt_warnings(bench_launcher)
 target_link_libraries(bench_launcher PRIVATE psapi user32)
 target_link_options(bench_launcher PRIVATE -municode)
 
-# The other programs that measure run under 64-bit Wine only.
+# The program's manifest, for the programs that show its controls.
+tt_manifest_rc(bench_manifest_rc)
+
+# The test window's child windows, made the plainest way: what the window's
+# controls cost on this system, without the program. Under 64-bit Wine here,
+# and in the 32-bit test machine for the 32-bit product.
+add_executable(bare_controls WIN32 ${bench_dir}/bare_controls.cpp ${bench_manifest_rc})
+tt_warnings(bare_controls)
+target_link_libraries(bare_controls PRIVATE comctl32 gdi32 user32)
+target_link_options(bare_controls PRIVATE -municode)
+
+# The click benchmark runs under 64-bit Wine only.
 if(TT_ARCH STREQUAL "x86_64")
-  # The program's manifest, for the programs that show its controls.
-  tt_manifest_rc(bench_manifest_rc)
-
-  # The test window's child windows, made the plainest way: what the window's
-  # controls cost on this system, without the program.
-  add_executable(bare_controls WIN32 ${bench_dir}/bare_controls.cpp ${bench_manifest_rc})
-  tt_warnings(bare_controls)
-  target_link_libraries(bare_controls PRIVATE comctl32 gdi32 user32)
-  target_link_options(bare_controls PRIVATE -municode)
-
   add_executable(bench_clicks ${bench_dir}/ClickBench.cpp ${bench_dir}/BareClickWindow.cpp
     ${bench_manifest_rc})
   tt_warnings(bench_clicks)

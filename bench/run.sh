@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Builds the benchmark programs and prints the performance table: every
 # figure set against a floor measured in the same run, medians of repeated
-# runs. The 64-bit programs run under Wine (inside xvfb-run when there is no
-# display); the sizes are those of the stripped 32-bit product.
+# runs. The 64-bit programs run under Wine (inside a virtual X display when
+# there is no display), the 32-bit ones in the emulated 32-bit test machine;
+# the sizes are those of the stripped 32-bit product. A row has a target only
+# against a floor that does the program's work (the same child windows, the
+# same click in plain Win32, the runtime and resources the program takes in);
+# the rows against an empty window or the bare library call show the scale,
+# with "-" as target and verdict, so every "NO" is a real miss.
 #   BENCH_RUNS    runs of each measurement (default 7)
 #   BENCH_CLICKS  clicks per run of each command (default 10000)
 # Build trees: build/bench-product (i686) and build/bench-win (x86_64, with
@@ -13,10 +18,10 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 runs="${BENCH_RUNS:-7}"
 clicks="${BENCH_CLICKS:-10000}"
-screen="-screen 0 1600x1200x24"
+. "$root/cmake/wine-prefix.sh"
 
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "$screen" "$0" "$@"
+  exec "${virtual_display[@]}" "$0" "$@"
 fi
 
 "$root/scripts/install-deps.sh"
@@ -29,7 +34,7 @@ configure() { # tree toolchain
 echo "Building..." >&2
 configure bench-product i686
 cmake --build "$root/build/bench-product" -j2 \
-  --target TessarinTest bare_window runtime_floor bench_launcher >/dev/null
+  --target TessarinTest bare_window bare_controls runtime_floor bench_launcher >/dev/null
 configure bench-win x86_64
 cmake --build "$root/build/bench-win" -j2 \
   --target TessarinTest bare_window bare_controls bench_launcher bench_clicks sample_rotor >/dev/null
@@ -40,7 +45,6 @@ log="$root/build/bench-win/bench-runs.txt"
 table="$root/build/bench-win/bench-table.md"
 : >"$log"
 
-. "$root/cmake/wine-paths.sh"
 trap 'stop_wineserver "$root/build/bench-win/wine/default"' EXIT
 
 wine_run() {
@@ -50,15 +54,17 @@ wine_run() {
 }
 
 rows=()
-size_row() { # measure program floor target_kib
+size_row() { # measure program floor target_kib ("-": none)
   local program_kib floor_kib
   program_kib=$(( $(stat -c %s "$2") / 1024 ))
   floor_kib=$(( $(stat -c %s "$3") / 1024 ))
   rows+=("$(awk -v m="$1" -v p="$program_kib" -v f="$floor_kib" -v t="$4" 'BEGIN {
-    printf "ROW\t%s\t%d KiB\t%d KiB\t%.2fx\t<= %d KiB\t%s", m, p, f, p / f, t, (p <= t ? "yes" : "NO") }')")
+    target = t == "-" ? "-" : "<= " t " KiB"
+    met = t == "-" ? "-" : p <= t + 0 ? "yes" : "NO"
+    printf "ROW\t%s\t%d KiB\t%d KiB\t%.2fx\t%s\t%s", m, p, f, p / f, target, met }')")
 }
 size_row "Size of the stripped i686 exe, vs one empty window" \
-  "$product/TessarinTest.exe" "$product/bare_window.exe" 256
+  "$product/TessarinTest.exe" "$product/bare_window.exe" -
 size_row "Size of the stripped i686 exe, vs the C++ runtime and the program's resources alone" \
   "$product/TessarinTest.exe" "$product/runtime_floor.exe" 256
 
@@ -66,21 +72,25 @@ echo "Start-up: $runs runs..." >&2
 while IFS= read -r line; do rows+=("$line"); done < <(
   wine_run ./bench_launcher.exe "$runs" TessarinTest.exe bare_window.exe bare_controls.exe \
     2>>"$log" | grep '^ROW')
+# The clicks before the 32-bit machine, which may first have to build its image.
+echo "Clicks: $runs runs of $clicks clicks per command..." >&2
+click_rows=()
+while IFS= read -r line; do click_rows+=("$line"); done < <(
+  wine_run ./bench_clicks.exe "$runs" "$clicks" 2>>"$log" | grep '^ROW')
 echo "Start-up of the 32-bit program in the 32-bit test machine: $runs runs..." >&2
 "$root/scripts/guest32/build-image.sh"
-# Absolute times under emulation mean little; the ratio to the empty i686
-# window started in the same run does.
+# Absolute times under emulation mean little; the ratios to the i686 floors
+# started in the same boot do.
 guest_startup() {
   "$root/scripts/guest32/run.sh" "$root" bash -c \
-    "cd build/bench-product/bin && xvfb-run -a -s '$screen -nolisten tcp' \
-       '$root/cmake/wine-run.sh' --wine32 ./bench_launcher.exe $runs TessarinTest.exe bare_window.exe"
+    ". '$root/cmake/wine-prefix.sh' && cd build/bench-product/bin && \"\${virtual_display[@]}\" \
+       '$root/cmake/wine-run.sh' --wine32 ./bench_launcher.exe $runs \
+       TessarinTest.exe bare_window.exe bare_controls.exe"
 }
 while IFS= read -r line; do rows+=("$line"); done < <(
   guest_startup 2>>"$log" | tr -d '\r' | grep '^ROW.Start-up' |
-    sed 's/^ROW\tStart-up to window shown and idle, vs one empty window/ROW\tStart-up of the PE32 program in the emulated 32-bit machine, vs one empty i686 window/')
-echo "Clicks: $runs runs of $clicks clicks per command..." >&2
-while IFS= read -r line; do rows+=("$line"); done < <(
-  wine_run ./bench_clicks.exe "$runs" "$clicks" 2>>"$log" | grep '^ROW')
+    sed 's/^ROW\tStart-up to window shown and idle, vs /ROW\tStart-up of the PE32 program in the emulated 32-bit machine, vs /; s/ one empty window/ one empty i686 window/; s/ plain Win32/ plain i686 Win32/')
+rows+=("${click_rows[@]}")
 
 {
   echo "| Measure | TessarinTest | Floor | Ratio | Target | Met |"

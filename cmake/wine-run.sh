@@ -12,12 +12,11 @@
 #                      keeps its prefixes on its own disk)
 #   TT_WINE_TEMPLATE   a ready prefix to copy instead of making a new one
 #                      (the 32-bit test machine has one baked in)
-# The prefix is created once, under a lock, with a virtual desktop so that
-# message boxes close without stalling on a missing window manager.
+# The prefix is made once, under a lock, as wine-prefix.sh says.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-. "$here/wine-paths.sh"
+. "$here/wine-prefix.sh"
 root="$here/../build/wintest/wine"
 wine=$wine64
 retry_silent_start=no
@@ -31,13 +30,10 @@ while [ $# -gt 0 ]; do
 done
 root="${TT_WINE_PREFIX_ROOT:-$root}"
 name="${WINE_PREFIX_NAME:-default}"
-logpixels="${WINE_LOGPIXELS:-96}"
-decimal="${WINE_DECIMAL:-.}"
 mkdir -p "$root"
 
 export WINEPREFIX="$root/$name"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+use_wine_environment
 
 if [ -z "${DISPLAY:-}" ]; then
   echo "wine-run.sh: no DISPLAY; run the tests inside xvfb-run" >&2
@@ -58,34 +54,9 @@ fi
       done
       rm -f "$WINEPREFIX/.tt-ready"
     else
-      # A new prefix was once seen left unfinished by wineboot, its system
-      # folder empty, and every program then failed in it: such a prefix is
-      # made again.
-      for attempt in 1 2 3; do
-        "$wine" wineboot -i >/dev/null 2>&1 || true
-        [ -e "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ] && break
-        echo "wine-run.sh: wineboot left $WINEPREFIX unfinished (attempt $attempt); making it again" >&2
-        "$wineserver" -k >/dev/null 2>&1 || true
-        rm -rf "$WINEPREFIX"
-      done
+      boot_wine_prefix "$wine"
     fi
-    # All settings in one Wine process: each start costs seconds in the
-    # 32-bit test machine.
-    printf '%s\r\n' 'REGEDIT4' '' \
-      '[HKEY_CURRENT_USER\Software\Wine\Explorer]' '"Desktop"="Default"' '' \
-      '[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]' '"Default"="1600x1200"' '' \
-      '[HKEY_CURRENT_USER\Control Panel\Desktop]' "\"LogPixels\"=dword:$(printf %08x "$logpixels")" '' \
-      '[HKEY_CURRENT_USER\Control Panel\International]' "\"sDecimal\"=\"$decimal\"" '' \
-      >"$WINEPREFIX/drive_c/tt-settings.reg"
-    "$wine" reg import 'C:\tt-settings.reg' >/dev/null 2>&1
-    "$here/wineserver-wait.sh" || true
-    # Wine's own Tahoma and Marlett (package fonts-wine) are not seen by a new
-    # prefix unless they lie in its Fonts folder.
-    fonts="$WINEPREFIX/drive_c/windows/Fonts"
-    mkdir -p "$fonts"
-    for font in /usr/share/wine/fonts/*.ttf; do
-      [ -e "$font" ] && ln -sf "$font" "$fonts/"
-    done
+    configure_wine_prefix "$wine" "${WINE_LOGPIXELS:-}" "${WINE_DECIMAL:-}"
     touch "$WINEPREFIX/.tt-ready"
   fi
 ) 9>"$root/.$name.lock"

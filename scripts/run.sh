@@ -18,6 +18,7 @@
 # folders elsewhere.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+. cmake/wine-prefix.sh
 
 screenshot=""
 dpi=96
@@ -53,7 +54,7 @@ cp "$wintest_build/bin/TessarinTest.exe" "$wintest_build/sample/rotor.dll" \
 show=(scripts/show.sh --app "$PWD/$app" --prefix-root "$PWD/$run_dir/wine" --dpi "$dpi")
 if [ -z "${DISPLAY:-}" ]; then
   show+=(--screenshot "${screenshot:-$run_dir/screenshot.png}")
-  exec xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "${show[@]}"
+  exec "${virtual_display[@]}" "${show[@]}"
 fi
 [ -n "$screenshot" ] && show+=(--screenshot "$screenshot")
 exec "${show[@]}"

@@ -17,11 +17,11 @@ for preset in product product64 wintest wintest32 host; do
 done
 
 # The Wine prefixes live in the build tree; stop their servers when done.
-. cmake/wine-paths.sh
+. cmake/wine-prefix.sh
 stop_wineservers() {
   for prefix in build/wintest/wine/*/; do
     [ -d "$prefix" ] && stop_wineserver "$prefix"
   done
 }
 trap stop_wineservers EXIT
-xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" ctest --preset all "$@"
+"${virtual_display[@]}" ctest --preset all "$@"

@@ -60,12 +60,12 @@ rm -rf "$work/rootfs"
 # 4. The ready Wine prefix, made by one boot that keeps its changes.
 prefix_run="$work/prefix-run"
 mkdir -p "$prefix_run"
-cp "$guest32_dir/make-prefix.sh" "$prefix_run/"
+(cd "$guest32_source_root" && cp --parents "${guest32_prefix_files[@]}" "$prefix_run/")
 # Under a heavy load Wine once made the prefix without its 32-bit half
 # (make-prefix.sh checks): one more try, which starts from scratch.
 for attempt in 1 2; do
   if TT_GUEST32_IMAGE_DIR="$work" TT_GUEST32_PERSIST=1 TT_GUEST32_TIMEOUT=1500 \
-    "$guest32_dir/run.sh" "$prefix_run" bash make-prefix.sh; then
+    "$guest32_dir/run.sh" "$prefix_run" bash scripts/guest32/make-prefix.sh; then
     break
   fi
   if [ "$attempt" = 2 ]; then

@@ -6,12 +6,11 @@
 # another prefix's desktop drawn over it.
 set -u
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-source "$here/../../cmake/wine-paths.sh"
+source "$here/../../cmake/wine-prefix.sh"
 build="$1"
 status=0
 start=$(date +%s)
-xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" \
-  ctest --test-dir "$build" --output-on-failure -j 1 || status=$?
+"${virtual_display[@]}" ctest --test-dir "$build" --output-on-failure -j 1 || status=$?
 echo "guest32: 32-bit suite took $(($(date +%s) - start)) s"
 for prefix in "${TT_WINE_PREFIX_ROOT:-/nonexistent}"/*/; do
   [ -d "$prefix" ] && stop_wineserver "$prefix"
