@@ -3,6 +3,7 @@
 // window closed at the end.
 #include "MessageBoxes.h"
 #include "RunningProgram.h"
+#include "WindowReading.h"
 #include "win32/Dpi.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,10 @@
 #pragma once
 // The built program, started as a process of its own from a fresh folder that
-// holds a copy of it and, if asked, a rotor.dll, and seen from outside the
-// way a user sees it: its window, its controls by their text and class, and
-// the texts they show.
+// holds a copy of it and, if asked, a rotor.dll. What it shows is read from
+// outside with WindowReading.h, as a user sees it.
 #include <windows.h>
 
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -57,23 +55,3 @@ private:
   PROCESS_INFORMATION info_{};
   bool started_ = false;
 };
-
-// The first descendant of window with this class and text, or nullptr.
-HWND FindDescendant(HWND window, const std::wstring &className, const std::wstring &text);
-// The same, among the descendants of a parent of class parentClass.
-HWND FindDescendantIn(HWND window, const std::wstring &parentClass, const std::wstring &className,
-                      const std::wstring &text);
-
-// The text of a window of any process (asked with WM_GETTEXT).
-std::wstring TextOf(HWND window);
-// Types text into a window of any process (WM_SETTEXT).
-void SetTextOf(HWND window, const std::wstring &text);
-
-// A left click at the centre of the window, posted as the mouse would.
-void PostClickAtCentre(HWND window);
-
-// The colour shown on the screen at a point of the window's client area.
-COLORREF ShownColor(HWND window, POINT point);
-
-// Polls until done() holds, at most timeoutMs; returns whether it did.
-bool WaitUntil(const std::function<bool()> &done, DWORD timeoutMs);
