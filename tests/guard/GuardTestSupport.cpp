@@ -19,26 +19,6 @@ bool GuardFaults::holds(const void *address) const {
   return at >= base && at < base + nt->OptionalHeader.SizeOfImage;
 }
 
-std::uint32_t ReadMxcsr() {
-  std::uint32_t value;
-  asm volatile("stmxcsr %0" : "=m"(value));
-  return value;
-}
-
-void WriteMxcsr(std::uint32_t value) {
-  asm volatile("ldmxcsr %0" : : "m"(value) : "memory");
-}
-
-std::uint16_t ReadX87Control() {
-  std::uint16_t value;
-  asm volatile("fnstcw %0" : "=m"(value));
-  return value;
-}
-
-void WriteX87Control(std::uint16_t value) {
-  asm volatile("fldcw %0" : : "m"(value) : "memory");
-}
-
 std::wstring AddressText(const void *address) {
   std::wostringstream text;
   text << std::hex << std::uppercase << std::setfill(L'0') << std::setw(2 * sizeof(void *))
