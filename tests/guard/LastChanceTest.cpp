@@ -7,6 +7,8 @@
 #include "GuardTestSupport.h"
 #include "guard/GuardErrors.h"
 
+#include <delayimp.h>
+
 #include <regex>
 
 namespace {
@@ -62,21 +64,9 @@ INSTANTIATE_TEST_SUITE_P(OwnHandlers, LibraryHandledTest,
                          [](const auto &info) { return std::string(info.param.entry); });
 
 // What the delay-load helper passes with its exceptions, filled as it does.
-struct DelayLoadInfo {
-  DWORD size;
-  const void *descriptor;
-  const void *importSlot;
-  const char *dll;
-  BOOL byName;
-  const char *name;
-  HMODULE module;
-  const void *function;
-  DWORD lastError;
-};
-
-const void *importSlot = nullptr;
-DelayLoadInfo delayInfo{sizeof(DelayLoadInfo), nullptr, &importSlot, "helper.dll",       TRUE,
-                        "HelperFunction",      nullptr, nullptr,     ERROR_MOD_NOT_FOUND};
+FARPROC importSlot = nullptr;
+DelayLoadInfo delayInfo{sizeof(DelayLoadInfo),      nullptr, &importSlot, "helper.dll",
+                        {TRUE, {"HelperFunction"}}, nullptr, nullptr,     ERROR_MOD_NOT_FOUND};
 
 struct UnhandledCase {
   const char *name;
