@@ -2,6 +2,8 @@
 // The built program, started as a process of its own from a fresh folder that
 // holds a copy of it and, if asked, a rotor.dll. What it shows is read from
 // outside with WindowReading.h, as a user sees it.
+#include "NotCopyable.h"
+
 #include <windows.h>
 
 #include <filesystem>
@@ -14,12 +16,10 @@ std::filesystem::path ProgramUnderTest();
 
 // A fresh folder under the build tree with TessarinTest.exe (and a fixture's
 // rotor.dll beside it, unless fixture is empty); removed at the end.
-class ProgramCopy {
+class ProgramCopy : NotCopyable {
 public:
   ProgramCopy(const std::string &name, const std::wstring &fixture);
   ~ProgramCopy();
-  ProgramCopy(const ProgramCopy &) = delete;
-  ProgramCopy &operator=(const ProgramCopy &) = delete;
 
   std::filesystem::path Exe() const { return folder_ / "TessarinTest.exe"; }
   const std::filesystem::path &Folder() const { return folder_; }
@@ -29,7 +29,7 @@ private:
 };
 
 // One run of the program; ended by force if it still runs at the end.
-class RunningProgram {
+class RunningProgram : NotCopyable {
 public:
   // Started in its own folder.
   explicit RunningProgram(const ProgramCopy &folder);
@@ -37,8 +37,6 @@ public:
   RunningProgram(const std::filesystem::path &exe, const std::filesystem::path &currentFolder,
                  std::optional<WORD> show = std::nullopt);
   ~RunningProgram();
-  RunningProgram(const RunningProgram &) = delete;
-  RunningProgram &operator=(const RunningProgram &) = delete;
 
   bool Started() const { return started_; }
   DWORD Id() const { return info_.dwProcessId; }
