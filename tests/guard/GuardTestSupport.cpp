@@ -19,6 +19,13 @@ bool GuardFaults::holds(const void *address) const {
   return at >= base && at < base + nt->OptionalHeader.SizeOfImage;
 }
 
+void ExpectNormalCallWorks(const GuardFaults &library) {
+  const auto times = library.entry<BinaryFunc>("Times");
+  double product = 0;
+  Guarded([&] { product = times(2.0, 3.0); });
+  EXPECT_EQ(product, 6.0);
+}
+
 std::wstring AddressText(const void *address) {
   std::wostringstream text;
   text << std::hex << std::uppercase << std::setfill(L'0') << std::setw(2 * sizeof(void *))

@@ -33,6 +33,14 @@ private:
   HMODULE module_;
 };
 
+using BinaryFunc = double (*)(double, double);
+
+// MXCSR as a thread starts: every trap masked, no status flag set.
+constexpr std::uint32_t defaultMxcsr = 0x1F80;
+
+// An ordinary call of the library, which must work after any fault.
+void ExpectNormalCallWorks(const GuardFaults &library);
+
 // An address as the error messages write it: upper-case hex, all digits.
 std::wstring AddressText(const void *address);
 
