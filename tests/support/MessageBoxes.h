@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // What one message box showed while it was open.
@@ -48,11 +49,10 @@ public:
   std::vector<SeenBox> Stop();
 
 private:
-  static DWORD WINAPI run(void *self);
   void watch();
 
   HANDLE stop_ = nullptr;
-  HANDLE thread_ = nullptr;
+  std::thread thread_;
   std::vector<SeenBox> seen_;
 };
 
@@ -74,10 +74,9 @@ public:
   std::optional<DialogSnapshot> Result();
 
 private:
-  static DWORD WINAPI run(void *self);
   void watch();
 
   Close how_;
-  HANDLE thread_ = nullptr;
+  std::thread thread_;
   std::optional<DialogSnapshot> result_;
 };
