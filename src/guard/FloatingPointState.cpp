@@ -7,34 +7,34 @@ namespace {
 constexpr unsigned armedTraps = TrapBit::Overflow | TrapBit::ZeroDivide | TrapBit::Invalid;
 constexpr unsigned quietTraps = TrapBit::Underflow | TrapBit::Inexact | TrapBit::Denormal;
 
-std::uint32_t readMxcsr() {
-  std::uint32_t value;
-  asm volatile("stmxcsr %0" : "=m"(value));
-  return value;
-}
-
-void writeMxcsr(std::uint32_t value) {
-  asm volatile("ldmxcsr %0" : : "m"(value) : "memory");
-}
-
-std::uint16_t readX87Control() {
-  std::uint16_t value;
-  asm volatile("fnstcw %0" : "=m"(value));
-  return value;
-}
-
-void writeX87Control(std::uint16_t value) {
-  asm volatile("fldcw %0" : : "m"(value) : "memory");
-}
-
 std::uint32_t withoutFlags(std::uint32_t mxcsr) {
   return mxcsr & ~std::uint32_t{TrapBit::All};
 }
 
 } // namespace
 
+std::uint32_t ReadMxcsr() {
+  std::uint32_t value;
+  asm volatile("stmxcsr %0" : "=m"(value));
+  return value;
+}
+
+void WriteMxcsr(std::uint32_t value) {
+  asm volatile("ldmxcsr %0" : : "m"(value) : "memory");
+}
+
+std::uint16_t ReadX87Control() {
+  std::uint16_t value;
+  asm volatile("fnstcw %0" : "=m"(value));
+  return value;
+}
+
+void WriteX87Control(std::uint16_t value) {
+  asm volatile("fldcw %0" : : "m"(value) : "memory");
+}
+
 FloatingPointControl CurrentFloatingPointControl() {
-  return {readMxcsr(), readX87Control()};
+  return {ReadMxcsr(), ReadX87Control()};
 }
 
 bool SameControl(const FloatingPointControl &a, const FloatingPointControl &b) {
@@ -52,10 +52,10 @@ std::uint16_t ArmedX87Control(std::uint16_t controlWord) {
 }
 
 void ArmFloatingPointTraps(const FloatingPointControl &saved) {
-  writeMxcsr(ArmedMxcsr(saved.mxcsr));
+  WriteMxcsr(ArmedMxcsr(saved.mxcsr));
 #if defined(__i386__)
   asm volatile("fnclex" : : : "memory");
-  writeX87Control(ArmedX87Control(saved.x87Control));
+  WriteX87Control(ArmedX87Control(saved.x87Control));
 #endif
 }
 
@@ -66,13 +66,13 @@ void DeliverPendingX87Trap() {
 // On x64 too: the x87 is never armed there, but foreign code may still have
 // changed its control word, and the program's long double arithmetic uses it.
 void RestoreFloatingPointControl(const FloatingPointControl &saved) {
-  writeMxcsr(withoutFlags(saved.mxcsr));
+  WriteMxcsr(withoutFlags(saved.mxcsr));
   asm volatile("fnclex" : : : "memory");
-  writeX87Control(saved.x87Control);
+  WriteX87Control(saved.x87Control);
 }
 
 void RestoreFloatingPointAfterFault(const FloatingPointControl &saved) {
-  writeMxcsr(withoutFlags(saved.mxcsr));
+  WriteMxcsr(withoutFlags(saved.mxcsr));
   asm volatile("fninit" : : : "memory");
-  writeX87Control(saved.x87Control);
+  WriteX87Control(saved.x87Control);
 }

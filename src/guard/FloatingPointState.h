@@ -13,6 +13,13 @@ struct FloatingPointControl {
 
 FloatingPointControl CurrentFloatingPointControl();
 
+// Each control register alone, exactly as the processor holds it, status
+// flags included: what the calls below are built from.
+std::uint32_t ReadMxcsr();
+void WriteMxcsr(std::uint32_t value);
+std::uint16_t ReadX87Control();
+void WriteX87Control(std::uint16_t value);
+
 // The bits that decide how the processor computes: MXCSR without its status
 // flags; the x87 control word's exception masks, precision and rounding (its
 // other bits are reserved or without effect).

@@ -1,6 +1,7 @@
 // The convention thunk on the real i386 stdcall layout: entries that leave
 // their arguments, remove too many or too few bytes, or change a preserved
 // register are named, and the caller's frame and the next call are intact.
+#include "NotCopyable.h"
 #include "ShimRotorLibrary.h"
 #include "StackDrift.h"
 #include "TessarinLibrary.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-class BrokenLibrary {
+class BrokenLibrary : NotCopyable {
 public:
   explicit BrokenLibrary(const char *path) : library_(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {
     if (library_ == nullptr)
@@ -27,8 +28,6 @@ public:
     ShimUseRotorLibrary("");
     dlclose(library_);
   }
-  BrokenLibrary(const BrokenLibrary &) = delete;
-  BrokenLibrary &operator=(const BrokenLibrary &) = delete;
   void SetChangedRegister(std::int32_t index) {
     using Func = void (*)(std::int32_t);
     reinterpret_cast<Func>(dlsym(library_, "SetChangedRegister"))(index);

@@ -4,6 +4,7 @@
 #include "RotorFixture.h"
 #include "RunningProgram.h"
 #include "ScreenReader.h"
+#include "WindowReading.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
 #pragma once
 // The tests' screen reader: what a client of the system's accessibility
 // interface hears of a window's client object, and the events it is told.
+#include "NotCopyable.h"
+
 #include <windows.h>
 
 #include <oleacc.h>
@@ -12,15 +14,13 @@
 #include <vector>
 
 // COM on the test's thread, as every accessibility client has it.
-class ComScope {
+class ComScope : NotCopyable {
 public:
   ComScope() : joined_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
   ~ComScope() {
     if (SUCCEEDED(joined_))
       CoUninitialize();
   }
-  ComScope(const ComScope &) = delete;
-  ComScope &operator=(const ComScope &) = delete;
 
 private:
   HRESULT joined_;
@@ -76,12 +76,10 @@ struct WinEvent {
 void PrintTo(const WinEvent &event, std::ostream *out);
 
 // The state and value changes this process announces while it lives (one at a time).
-class WinEventRecorder {
+class WinEventRecorder : NotCopyable {
 public:
   WinEventRecorder();
   ~WinEventRecorder();
-  WinEventRecorder(const WinEventRecorder &) = delete;
-  WinEventRecorder &operator=(const WinEventRecorder &) = delete;
 
   // The state and value changes told since the last call, for the windows given.
   std::vector<WinEvent> Take(const std::vector<HWND> &windows);

@@ -2,7 +2,9 @@
 // uses it: its buttons and LEDs clicked, its texts and boxes read, and its
 // window closed at the end.
 #include "MessageBoxes.h"
+#include "NotCopyable.h"
 #include "RunningProgram.h"
+#include "WindowReading.h"
 #include "win32/Dpi.h"
 
 #include <gtest/gtest.h>
@@ -266,15 +268,13 @@ TEST(ProgramUse, ALibraryThatHandlesItsOwnExceptionsShowsItsResults) {
 // ships, shorter in the test build) a notice from a thread of its own names
 // it; "Keep waiting" brings it back after the delay again, the call's return
 // takes it away by itself, and "End the program" ends it with exit code 1.
-class HungCall {
+class HungCall : NotCopyable {
 public:
   HungCall() : release_(CreateEventW(nullptr, TRUE, FALSE, ReleaseName)) {}
   ~HungCall() {
     SetEvent(release_); // a program still running gets its call back
     CloseHandle(release_);
   }
-  HungCall(const HungCall &) = delete;
-  HungCall &operator=(const HungCall &) = delete;
   void Release() const { SetEvent(release_); }
   void Hold() const { ResetEvent(release_); }
 

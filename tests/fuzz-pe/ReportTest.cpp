@@ -24,6 +24,13 @@ CheckReport allExact(CallsState calls = CallsState::Made) {
   return report;
 }
 
+// All exact, but the call of one row ended otherwise than by returning.
+CheckReport oneCallEnded(std::size_t row, CallOutcome::Kind kind) {
+  CheckReport report = allExact();
+  report.rows[row].call.kind = kind;
+  return report;
+}
+
 struct StatusCase {
   const char *name;
   CheckReport report;
@@ -40,18 +47,10 @@ std::vector<StatusCase> statusCases() {
   CheckReport decorated = allExact();
   decorated.rows[3].verdict = CheckEntry(RotorEntries[3], {"Add@16"});
   cases.push_back({"one decorated", decorated, 1});
-  CheckReport faulted = allExact();
-  faulted.rows[2].call.kind = CallOutcome::Kind::Faulted;
-  cases.push_back({"one faulted", faulted, 1});
-  CheckReport lost = allExact();
-  lost.rows[0].call.kind = CallOutcome::Kind::NotFound;
-  cases.push_back({"one not found at run time", lost, 1});
-  CheckReport hung = allExact();
-  hung.rows[1].call.kind = CallOutcome::Kind::NotReturned;
-  cases.push_back({"one not returned", hung, 1});
-  CheckReport ended = allExact();
-  ended.rows[5].call.kind = CallOutcome::Kind::EndedProcess;
-  cases.push_back({"one ended the process", ended, 1});
+  cases.push_back({"one faulted", oneCallEnded(2, CallOutcome::Kind::Faulted), 1});
+  cases.push_back({"one not found at run time", oneCallEnded(0, CallOutcome::Kind::NotFound), 1});
+  cases.push_back({"one not returned", oneCallEnded(1, CallOutcome::Kind::NotReturned), 1});
+  cases.push_back({"one ended the process", oneCallEnded(5, CallOutcome::Kind::EndedProcess), 1});
   CheckReport invalid;
   invalid.problem = FileProblem::NotValidPe;
   cases.push_back({"not a valid PE", invalid, 2});

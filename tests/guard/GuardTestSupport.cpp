@@ -19,24 +19,11 @@ bool GuardFaults::holds(const void *address) const {
   return at >= base && at < base + nt->OptionalHeader.SizeOfImage;
 }
 
-std::uint32_t ReadMxcsr() {
-  std::uint32_t value;
-  asm volatile("stmxcsr %0" : "=m"(value));
-  return value;
-}
-
-void WriteMxcsr(std::uint32_t value) {
-  asm volatile("ldmxcsr %0" : : "m"(value) : "memory");
-}
-
-std::uint16_t ReadX87Control() {
-  std::uint16_t value;
-  asm volatile("fnstcw %0" : "=m"(value));
-  return value;
-}
-
-void WriteX87Control(std::uint16_t value) {
-  asm volatile("fldcw %0" : : "m"(value) : "memory");
+void ExpectNormalCallWorks(const GuardFaults &library) {
+  const auto times = library.entry<BinaryFunc>("Times");
+  double product = 0;
+  Guarded([&] { product = times(2.0, 3.0); });
+  EXPECT_EQ(product, 6.0);
 }
 
 std::wstring AddressText(const void *address) {

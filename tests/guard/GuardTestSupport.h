@@ -1,8 +1,9 @@
 #pragma once
 // Helpers of the guarded-call tests: the fault fixture library, the
-// processor's floating-point control as the tests see it, and catching the
-// error a guarded call raises.
+// processor's floating-point control (the product's own accessors), and
+// catching the error a guarded call raises.
 #include "conversions/Errors.h"
+#include "guard/FloatingPointState.h"
 #include "guard/GuardedCall.h"
 
 #include <windows.h>
@@ -32,10 +33,13 @@ private:
   HMODULE module_;
 };
 
-std::uint32_t ReadMxcsr();
-void WriteMxcsr(std::uint32_t value);
-std::uint16_t ReadX87Control();
-void WriteX87Control(std::uint16_t value);
+using BinaryFunc = double (*)(double, double);
+
+// MXCSR as a thread starts: every trap masked, no status flag set.
+constexpr std::uint32_t defaultMxcsr = 0x1F80;
+
+// An ordinary call of the library, which must work after any fault.
+void ExpectNormalCallWorks(const GuardFaults &library);
 
 // An address as the error messages write it: upper-case hex, all digits.
 std::wstring AddressText(const void *address);

@@ -13,7 +13,6 @@ namespace {
 using ReadAtFunc = std::int32_t (*)(const volatile std::int32_t *);
 using WriteAtFunc = void (*)(volatile std::int32_t *);
 using CallAtFunc = void (*)(const void *);
-using BinaryFunc = double (*)(double, double);
 using UnaryFunc = double (*)(double);
 using IntegerDivideFunc = std::int32_t (*)(std::int32_t, std::int32_t);
 using RecurseFunc = std::uint32_t (*)(std::uint32_t, std::uint32_t);
@@ -21,16 +20,7 @@ using IntFunc = std::int32_t (*)(std::int32_t);
 using MxcsrFunc = std::uint32_t (*)();
 using X87ControlFunc = std::uint16_t (*)();
 
-constexpr std::uint32_t defaultMxcsr = 0x1F80;
 constexpr std::uint32_t mxcsrFlags = 0x3F;
-
-// An ordinary call that must work after any fault.
-void expectNormalCallWorks(const GuardFaults &library) {
-  const auto times = library.entry<BinaryFunc>("Times");
-  double product = 0;
-  Guarded([&] { product = times(2.0, 3.0); });
-  EXPECT_EQ(product, 6.0);
-}
 
 // --- Access violations -----------------------------------------------------
 
@@ -100,7 +90,7 @@ TEST_P(AccessViolationTest, RaisesTheViolationEveryTimeAndTheLibraryGoesOn) {
     EXPECT_EQ(message, L"Access violation at address " + AddressText(code) + L" in module '" +
                            c.module + L"'. " + c.access + L" of address " + AddressText(data));
   }
-  expectNormalCallWorks(library);
+  ExpectNormalCallWorks(library);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, AccessViolationTest, testing::ValuesIn(accessCases),
@@ -146,7 +136,7 @@ TEST_P(FloatingPointTrapTest, RaisesTheErrorEveryTimeAndRestoresTheControl) {
     EXPECT_EQ(ReadMxcsr(), defaultMxcsr);
     EXPECT_EQ(ReadX87Control(), x87Before);
   }
-  expectNormalCallWorks(library);
+  ExpectNormalCallWorks(library);
 }
 
 INSTANTIATE_TEST_SUITE_P(Traps, FloatingPointTrapTest, testing::ValuesIn(trapCases),
@@ -311,7 +301,7 @@ TEST(StackOverflow, RaisesAnErrorEveryTimeAndTheStackRecovers) {
   std::uint32_t sum = 0;
   Guarded([&] { sum = recurse(0, 100); });
   EXPECT_EQ(sum, 100u * 101u / 2u);
-  expectNormalCallWorks(library);
+  ExpectNormalCallWorks(library);
 }
 
 // --- What the guard leaves alone --------------------------------------------

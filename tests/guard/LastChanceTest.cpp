@@ -7,6 +7,8 @@
 #include "GuardTestSupport.h"
 #include "guard/GuardErrors.h"
 
+#include <delayimp.h>
+
 #include <regex>
 
 namespace {
@@ -14,16 +16,6 @@ namespace {
 using IntFunc = std::int32_t (*)();
 using VoidFunc = void (*)();
 using RaiseFunc = void (*)(std::uint32_t, std::uint32_t, const ULONG_PTR *);
-using BinaryFunc = double (*)(double, double);
-
-constexpr std::uint32_t defaultMxcsr = 0x1F80;
-
-void expectNormalCallWorks(const GuardFaults &library) {
-  const auto times = library.entry<BinaryFunc>("Times");
-  double product = 0;
-  Guarded([&] { product = times(2.0, 3.0); });
-  EXPECT_EQ(product, 6.0);
-}
 
 struct HandledCase {
   const char *entry;
@@ -49,7 +41,7 @@ TEST_P(LibraryHandledTest, GivesTheLibrarysResultAndNoError) {
     EXPECT_EQ(ReadMxcsr(), defaultMxcsr);
     EXPECT_EQ(ReadX87Control(), x87Before);
   }
-  expectNormalCallWorks(library);
+  ExpectNormalCallWorks(library);
 }
 
 INSTANTIATE_TEST_SUITE_P(OwnHandlers, LibraryHandledTest,
@@ -62,21 +54,9 @@ INSTANTIATE_TEST_SUITE_P(OwnHandlers, LibraryHandledTest,
                          [](const auto &info) { return std::string(info.param.entry); });
 
 // What the delay-load helper passes with its exceptions, filled as it does.
-struct DelayLoadInfo {
-  DWORD size;
-  const void *descriptor;
-  const void *importSlot;
-  const char *dll;
-  BOOL byName;
-  const char *name;
-  HMODULE module;
-  const void *function;
-  DWORD lastError;
-};
-
-const void *importSlot = nullptr;
-DelayLoadInfo delayInfo{sizeof(DelayLoadInfo), nullptr, &importSlot, "helper.dll",       TRUE,
-                        "HelperFunction",      nullptr, nullptr,     ERROR_MOD_NOT_FOUND};
+FARPROC importSlot = nullptr;
+DelayLoadInfo delayInfo{sizeof(DelayLoadInfo),      nullptr, &importSlot, "helper.dll",
+                        {TRUE, {"HelperFunction"}}, nullptr, nullptr,     ERROR_MOD_NOT_FOUND};
 
 struct UnhandledCase {
   const char *name;
@@ -163,7 +143,7 @@ TEST_P(UnhandledExceptionTest, IsNamedAndTheLibraryGoesOn) {
     EXPECT_EQ(ReadMxcsr(), defaultMxcsr);
     EXPECT_EQ(ReadX87Control(), x87Before);
   }
-  expectNormalCallWorks(library);
+  ExpectNormalCallWorks(library);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, UnhandledExceptionTest, testing::ValuesIn(unhandledCases),
@@ -193,7 +173,7 @@ TEST(UnreachableFrame, AFaultAfterTheLibraryBrokeItsChainOrStackIsNamed) {
     EXPECT_EQ(chainAfter, chainBefore);
 #endif
   }
-  expectNormalCallWorks(library);
+  ExpectNormalCallWorks(library);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // WM_CTLCOLORSTATIC with a panel green, passes WM_COMMAND notifications on to
 // the child control, and holds an ordinary EDIT that can keep the focus.
 #include "MessagePump.h"
+#include "NotCopyable.h"
 #include "ProcessCounters.h"
 #include "forms/Control.h"
 #include "win32/Dpi.h"
@@ -18,11 +19,9 @@
 constexpr COLORREF PanelGreen = RGB(192, 220, 192);
 constexpr COLORREF Lime = RGB(0, 255, 0);
 
-class TestHost {
+class TestHost : NotCopyable {
 public:
   explicit TestHost(int dpi = 96);
-  TestHost(const TestHost &) = delete;
-  TestHost &operator=(const TestHost &) = delete;
   ~TestHost();
 
   HWND Handle() const { return window_; }

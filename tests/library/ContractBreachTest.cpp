@@ -2,51 +2,18 @@
 // goes on: a write outside a text buffer (broken_buffers), a calling
 // convention not kept (broken_cdecl, broken_convention). The caller's own
 // buffers are never touched, and the next call of the same library works.
-#include "RotorFixture.h"
+#include "BreachOf.h"
+#include "ControlledLibrary.h"
 #include "TessarinLibrary.h"
-#include "guard/GuardErrors.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
-#include <stdexcept>
 #include <string>
 
 namespace {
-
-// Holds a reference of the fixture for the test's length, so that what is set
-// through its controls stays until the wrappers call it.
-class BrokenLibrary {
-public:
-  explicit BrokenLibrary(const wchar_t *name)
-      : fixture_(name), module_(LoadLibraryW(L"rotor.dll")) {
-    if (module_ == nullptr)
-      throw std::runtime_error("the fixture does not load");
-  }
-  template <class Func> Func Control(const char *name) {
-    FARPROC entry = GetProcAddress(module_, name);
-    if (entry == nullptr)
-      throw std::runtime_error(name);
-    return reinterpret_cast<Func>(reinterpret_cast<void *>(entry));
-  }
-
-private:
-  ScopedRotorFixture fixture_;
-  HMODULE module_;
-};
-
-// The message of the EContractBreach the call raises; "" when it raises none.
-std::wstring breachOf(const std::function<void()> &call) {
-  try {
-    call();
-  } catch (const EContractBreach &breach) {
-    return breach.Message();
-  }
-  return L"";
-}
 
 const std::wstring writePastEnd = L"wrote past the end of the 256-byte text buffer ";
 const std::wstring pastEndFix =
@@ -64,7 +31,7 @@ struct BufferCase {
 };
 
 TEST(ContractBreach, WritesOutsideATextBufferAreNamedAndTheCallerBuffersUntouched) {
-  BrokenLibrary library(L"broken_buffers");
+  ControlledLibrary library(L"broken_buffers");
   auto setVersionOverrun = library.Control<void(WINAPI *)(std::int32_t)>("SetVersionOverrun");
   auto setStringsOverrun = library.Control<void(WINAPI *)(std::int32_t)>("SetStringsOverrun");
   auto setVersionRead = library.Control<void(WINAPI *)(std::int32_t)>("SetVersionRead");
@@ -93,7 +60,7 @@ TEST(ContractBreach, WritesOutsideATextBufferAreNamedAndTheCallerBuffersUntouche
     buf1.fill('x');
     buf2.fill('y');
     std::int32_t numChar = 1234;
-    EXPECT_EQ(breachOf([&] {
+    EXPECT_EQ(BreachOf([&] {
                 if (c.stringsOverrun == 0)
                   Version(buf1, numChar);
                 else
@@ -108,7 +75,7 @@ TEST(ContractBreach, WritesOutsideATextBufferAreNamedAndTheCallerBuffersUntouche
 }
 
 TEST(ContractBreach, FullBuffersWithoutAnEndingZeroAreNoBreach) {
-  BrokenLibrary library(L"broken_buffers");
+  ControlledLibrary library(L"broken_buffers");
   library.Control<void(WINAPI *)(std::int32_t)>("SetVersionOverrun")(0);
   library.Control<void(WINAPI *)(std::int32_t)>("SetStringsOverrun")(0);
   TextBuffer buf1{}, buf2{};
@@ -129,28 +96,28 @@ std::wstring notStdcall(const char *entry, int bytes) {
 }
 
 TEST(ContractBreach, CdeclEntriesAreNamedWithTheArgumentsTheyLeft) {
-  BrokenLibrary library(L"broken_cdecl");
+  ControlledLibrary library(L"broken_cdecl");
   TextBuffer buf1{}, buf2{};
   std::int32_t numChar = 0;
-  EXPECT_EQ(breachOf([&] { Version(buf1, numChar); }), notStdcall("Version", 4));
-  EXPECT_EQ(breachOf([] { Multiply(2, 3); }), notStdcall("Multiply", 16));
-  EXPECT_EQ(breachOf([] { AddDouble(2, 3); }), notStdcall("Add", 16));
-  EXPECT_EQ(breachOf([&] { ReturnTwoStrings(buf1, buf2); }), notStdcall("ReturnTwoStrings", 8));
-  EXPECT_EQ(breachOf([] { ANDER(true, true); }), notStdcall("ANDER", 8));
+  EXPECT_EQ(BreachOf([&] { Version(buf1, numChar); }), notStdcall("Version", 4));
+  EXPECT_EQ(BreachOf([] { Multiply(2, 3); }), notStdcall("Multiply", 16));
+  EXPECT_EQ(BreachOf([] { AddDouble(2, 3); }), notStdcall("Add", 16));
+  EXPECT_EQ(BreachOf([&] { ReturnTwoStrings(buf1, buf2); }), notStdcall("ReturnTwoStrings", 8));
+  EXPECT_EQ(BreachOf([] { ANDER(true, true); }), notStdcall("ANDER", 8));
   // Without arguments the two conventions are one.
   EXPECT_EQ(getAzimuth(), 90);
   EXPECT_EQ(buf1[0], '\0');
 }
 
 TEST(ContractBreach, EntriesThatRemoveTheWrongAmountAreNamed) {
-  BrokenLibrary library(L"broken_convention");
+  ControlledLibrary library(L"broken_convention");
   const std::wstring fix = L" (declare it __stdcall, with exactly the arguments it is given).";
   TextBuffer buf1{}, buf2{};
-  EXPECT_EQ(breachOf([] { Multiply(2, 3); }),
+  EXPECT_EQ(BreachOf([] { Multiply(2, 3); }),
             L"\"Multiply\" in rotor.dll removed 4 bytes more than its 16 bytes of arguments" + fix);
-  EXPECT_EQ(breachOf([&] { ReturnTwoStrings(buf1, buf2); }),
+  EXPECT_EQ(BreachOf([&] { ReturnTwoStrings(buf1, buf2); }),
             L"\"ReturnTwoStrings\" in rotor.dll removed only 4 of its 8 bytes of arguments" + fix);
-  EXPECT_EQ(breachOf([] { ANDER(true, true); }),
+  EXPECT_EQ(BreachOf([] { ANDER(true, true); }),
             L"\"ANDER\" in rotor.dll left 4 bytes more on the stack than it was given (it must "
             L"return with the stack as it found it, less its arguments).");
   EXPECT_EQ(AddDouble(2, 3), 5.0);
@@ -160,7 +127,7 @@ const char *const preservedRegisters[] = {"EBX", "ESI", "EDI", "EBP"};
 const wchar_t *const preservedInWords = L"EBX, ESI, EDI and EBP";
 #else
 TEST(ContractBreach, CdeclIsTheOneX64ConventionAndWorks) {
-  BrokenLibrary library(L"broken_cdecl");
+  ControlledLibrary library(L"broken_cdecl");
   TextBuffer buf1{}, buf2{};
   std::int32_t numChar = 0;
   ASSERT_TRUE(Version(buf1, numChar));
@@ -181,7 +148,7 @@ const wchar_t *const preservedInWords = L"RBX, RBP, RDI, RSI, R12 to R15 and XMM
 #endif
 
 TEST(ContractBreach, EachChangedPreservedRegisterIsNamed) {
-  BrokenLibrary library(L"broken_convention");
+  ControlledLibrary library(L"broken_convention");
   auto setChangedRegister = library.Control<void (*)(std::int32_t)>("SetChangedRegister");
   std::int32_t index = 0;
   for (const char *name : preservedRegisters) {
@@ -192,10 +159,10 @@ TEST(ContractBreach, EachChangedPreservedRegisterIsNamed) {
                                  L", which the calling convention preserves (save and restore it "
                                  L"in the entry; the convention preserves " +
                                  preservedInWords + L").";
-    EXPECT_EQ(breachOf([] { getAzimuth(); }), L"\"getAzimuth\"" + changed);
+    EXPECT_EQ(BreachOf([] { getAzimuth(); }), L"\"getAzimuth\"" + changed);
     TextBuffer buf1{};
     std::int32_t numChar = 0;
-    EXPECT_EQ(breachOf([&] { Version(buf1, numChar); }), L"\"Version\"" + changed);
+    EXPECT_EQ(BreachOf([&] { Version(buf1, numChar); }), L"\"Version\"" + changed);
     EXPECT_EQ(AddDouble(2, 3), 5.0);
   }
   setChangedRegister(0);

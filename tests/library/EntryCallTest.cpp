@@ -1,7 +1,7 @@
 // With every entry present, each wrapper passes its arguments in the entry's
 // layout and hands back what the entry answered. lib_recorder answers so
 // that a swapped operand, buffer or entry shows.
-#include "RotorFixture.h"
+#include "ControlledLibrary.h"
 #include "TessarinLibrary.h"
 
 #include <windows.h>
@@ -10,37 +10,25 @@
 
 #include <climits>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 
 namespace {
 
-// Holds a reference of lib_recorder for the test's length, so that what is
-// set through its controls stays until the wrappers call it.
+// lib_recorder held for the test's length, with its controls.
 class Recorder {
 public:
-  Recorder() : fixture_(L"lib_recorder"), module_(LoadLibraryW(L"rotor.dll")) {
-    if (module_ == nullptr)
-      throw std::runtime_error("lib_recorder does not load");
-  }
+  Recorder() : library_(L"lib_recorder") {}
   void SetEntryResult(std::int32_t result) {
-    control<void(WINAPI *)(std::int32_t)>("SetEntryResult")(result);
+    library_.Control<void(WINAPI *)(std::int32_t)>("SetEntryResult")(result);
   }
   std::pair<std::uint32_t, std::uint32_t> AnderSlots() {
     std::uint32_t a = 0, b = 0;
-    control<void(WINAPI *)(std::uint32_t *, std::uint32_t *)>("GetAnderSlots")(&a, &b);
+    library_.Control<void(WINAPI *)(std::uint32_t *, std::uint32_t *)>("GetAnderSlots")(&a, &b);
     return {a, b};
   }
 
 private:
-  template <class Func> Func control(const char *name) {
-    FARPROC entry = GetProcAddress(module_, name);
-    if (entry == nullptr)
-      throw std::runtime_error(name);
-    return reinterpret_cast<Func>(reinterpret_cast<void *>(entry));
-  }
-  ScopedRotorFixture fixture_; // releases every reference at the end
-  HMODULE module_;
+  ControlledLibrary library_;
 };
 
 std::string text(const TextBuffer &buffer) {

@@ -6,6 +6,8 @@
 // exactly as before. A library whose start-up changes the control does not
 // change how the program computes. And what a library handles itself stays
 // its own.
+#include "BreachOf.h"
+#include "ControlledLibrary.h"
 #include "RotorFixture.h"
 #include "TessarinLibrary.h"
 #include "conversions/Conversions.h"
@@ -16,41 +18,9 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <regex>
-#include <stdexcept>
 
 namespace {
-
-// Holds the fixture loaded for the test's length, so that what is set
-// through its controls stays until the wrappers call it.
-class ControlledLibrary {
-public:
-  explicit ControlledLibrary(const wchar_t *name)
-      : fixture_(name), module_(LoadLibraryW(L"rotor.dll")) {
-    if (module_ == nullptr)
-      throw std::runtime_error("the fixture does not load");
-  }
-  void Set(const char *control, std::int32_t value) {
-    FARPROC entry = GetProcAddress(module_, control);
-    if (entry == nullptr)
-      throw std::runtime_error(control);
-    reinterpret_cast<void (*)(std::int32_t)>(reinterpret_cast<void *>(entry))(value);
-  }
-
-private:
-  ScopedRotorFixture fixture_;
-  HMODULE module_;
-};
-
-std::wstring breachOf(const std::function<void()> &call) {
-  try {
-    call();
-  } catch (const EContractBreach &breach) {
-    return breach.Message();
-  }
-  return L"";
-}
 
 // How many registers of the x87 stack hold a value.
 int x87Values() {
@@ -128,7 +98,7 @@ TEST_P(ProcessorStateBreach, IsNamedAndTheProgramStateIsItsOwnAgain) {
   library.Set("SetStateBreak", c.stateBreak);
   const FloatingPointControl before = CurrentFloatingPointControl();
   for (int attempt = 0; attempt < 9; ++attempt) {
-    const std::wstring message = breachOf([&] {
+    const std::wstring message = BreachOf([&] {
       if (c.multiply)
         Multiply(2, 3);
       else

@@ -4,6 +4,7 @@
 #include "MessageBoxes.h"
 #include "RunRotorcheck.h"
 #include "RunningProgram.h"
+#include "WindowReading.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

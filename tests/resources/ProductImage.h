@@ -1,6 +1,8 @@
 // The built program, opened as data so its resources can be read without running it.
 #pragma once
 
+#include "NotCopyable.h"
+
 #include <windows.h>
 
 #include <cstddef>
@@ -11,13 +13,11 @@
 // Where the program under test is: TT_PRODUCT_EXE, with Windows separators.
 std::wstring ProductExePath();
 
-class ProductImage {
+class ProductImage : NotCopyable {
 public:
   // Throws std::runtime_error when the program cannot be opened.
   ProductImage();
   ~ProductImage();
-  ProductImage(const ProductImage &) = delete;
-  ProductImage &operator=(const ProductImage &) = delete;
 
   HMODULE Module() const { return module_; }
   const std::wstring &Path() const { return path_; }

@@ -1,5 +1,7 @@
 #pragma once
 // Runs rotorcheck.exe as a user would and collects what it prints.
+#include "NotCopyable.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,12 +23,10 @@ RotorcheckRun RunRotorcheck(const std::vector<std::wstring> &arguments,
 std::filesystem::path RotorcheckExecutable();
 
 // A fresh folder under the temporary folder, removed with its contents.
-class TempFolder {
+class TempFolder : NotCopyable {
 public:
   TempFolder();
   ~TempFolder();
-  TempFolder(const TempFolder &) = delete;
-  TempFolder &operator=(const TempFolder &) = delete;
   const std::filesystem::path &path() const { return path_; }
 
 private:

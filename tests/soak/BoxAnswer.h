@@ -7,6 +7,8 @@
 //     this program's import table, so no box window is made; everything the
 //     program does up to that call still runs.
 // Either records what the boxes said.
+#include "NotCopyable.h"
+
 #include <windows.h>
 
 #include <string>
@@ -17,12 +19,10 @@ struct BoxLog {
   std::wstring lastTitle;
 };
 
-class RealBoxCloser {
+class RealBoxCloser : NotCopyable {
 public:
   RealBoxCloser();
   ~RealBoxCloser();
-  RealBoxCloser(const RealBoxCloser &) = delete;
-  RealBoxCloser &operator=(const RealBoxCloser &) = delete;
   const BoxLog &Log() const { return log_; }
 
 private:
@@ -31,12 +31,10 @@ private:
   BoxLog log_;
 };
 
-class MessageBoxAnswerer {
+class MessageBoxAnswerer : NotCopyable {
 public:
   MessageBoxAnswerer();
   ~MessageBoxAnswerer();
-  MessageBoxAnswerer(const MessageBoxAnswerer &) = delete;
-  MessageBoxAnswerer &operator=(const MessageBoxAnswerer &) = delete;
   const BoxLog &Log() const { return log_; }
 
 private:

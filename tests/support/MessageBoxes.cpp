@@ -108,7 +108,7 @@ bool WaitUntilGone(HWND box, DWORD timeoutMs) {
 
 BoxCatcher::BoxCatcher() {
   stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  thread_ = CreateThread(nullptr, 0, &BoxCatcher::run, this, 0, nullptr);
+  thread_ = std::thread([this] { watch(); });
 }
 
 BoxCatcher::~BoxCatcher() {
@@ -117,18 +117,11 @@ BoxCatcher::~BoxCatcher() {
 }
 
 std::vector<SeenBox> BoxCatcher::Stop() {
-  if (thread_ != nullptr) {
+  if (thread_.joinable()) {
     SetEvent(stop_);
-    WaitForSingleObject(thread_, INFINITE);
-    CloseHandle(thread_);
-    thread_ = nullptr;
+    thread_.join();
   }
   return seen_;
-}
-
-DWORD WINAPI BoxCatcher::run(void *self) {
-  static_cast<BoxCatcher *>(self)->watch();
-  return 0;
 }
 
 void BoxCatcher::watch() {
@@ -143,7 +136,7 @@ void BoxCatcher::watch() {
 }
 
 DialogWatcher::DialogWatcher(Close how) : how_(how) {
-  thread_ = CreateThread(nullptr, 0, &DialogWatcher::run, this, 0, nullptr);
+  thread_ = std::thread([this] { watch(); });
 }
 
 DialogWatcher::~DialogWatcher() {
@@ -151,17 +144,9 @@ DialogWatcher::~DialogWatcher() {
 }
 
 std::optional<DialogSnapshot> DialogWatcher::Result() {
-  if (thread_ != nullptr) {
-    WaitForSingleObject(thread_, INFINITE);
-    CloseHandle(thread_);
-    thread_ = nullptr;
-  }
+  if (thread_.joinable())
+    thread_.join();
   return result_;
-}
-
-DWORD WINAPI DialogWatcher::run(void *self) {
-  static_cast<DialogWatcher *>(self)->watch();
-  return 0;
 }
 
 void DialogWatcher::watch() {

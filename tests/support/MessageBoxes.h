@@ -4,12 +4,14 @@
 // the end-to-end tests use it on the running program too. Two watchers on a
 // thread of their own: BoxCatcher answers every box while a click runs,
 // DialogWatcher takes one box apart and closes it a given way.
+#include "NotCopyable.h"
 #include "WindowReading.h"
 
 #include <windows.h>
 
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // What one message box showed while it was open.
@@ -39,21 +41,18 @@ bool WaitUntilGone(HWND box, DWORD timeoutMs);
 // For its lifetime, watches for message boxes of this process on a thread of
 // its own, reads each one and presses OK, so that a click whose handler opens
 // boxes returns. Stop() ends the watch and tells what came up.
-class BoxCatcher {
+class BoxCatcher : NotCopyable {
 public:
   BoxCatcher();
   ~BoxCatcher();
-  BoxCatcher(const BoxCatcher &) = delete;
-  BoxCatcher &operator=(const BoxCatcher &) = delete;
 
   std::vector<SeenBox> Stop();
 
 private:
-  static DWORD WINAPI run(void *self);
   void watch();
 
   HANDLE stop_ = nullptr;
-  HANDLE thread_ = nullptr;
+  std::thread thread_;
   std::vector<SeenBox> seen_;
 };
 
@@ -65,22 +64,19 @@ struct DialogSnapshot : SeenBox {
   bool closedAsAsked = false;      // it went away after the requested way of closing
 };
 
-class DialogWatcher {
+class DialogWatcher : NotCopyable {
 public:
   enum class Close { Ok, Escape, CloseBox };
   // Starts watching for the next message box of this process (for 20 s).
   explicit DialogWatcher(Close how = Close::Ok);
   ~DialogWatcher();
-  DialogWatcher(const DialogWatcher &) = delete;
-  DialogWatcher &operator=(const DialogWatcher &) = delete;
   // Waits for the watch to end; nothing when no box came.
   std::optional<DialogSnapshot> Result();
 
 private:
-  static DWORD WINAPI run(void *self);
   void watch();
 
   Close how_;
-  HANDLE thread_ = nullptr;
+  std::thread thread_;
   std::optional<DialogSnapshot> result_;
 };

@@ -1,6 +1,8 @@
 #pragma once
 // Choosing which rotor.dll the next LoadLibraryW(L"rotor.dll") finds.
 // Fixture libraries lie in fixtures/<name>/rotor.dll beside the tests' bin/.
+#include "NotCopyable.h"
+
 #include <string>
 
 // The folder holding fixture <name> ("none" is an empty folder).
@@ -13,10 +15,8 @@ int ReleaseRotorCompletely();
 // For its lifetime, rotor.dll is found in fixture <name>'s folder. Any rotor
 // library loaded before is unloaded first, and the one loaded meanwhile is
 // unloaded at the end (a loaded library is otherwise found by name again).
-class ScopedRotorFixture {
+class ScopedRotorFixture : NotCopyable {
 public:
   explicit ScopedRotorFixture(const std::wstring &name);
   ~ScopedRotorFixture();
-  ScopedRotorFixture(const ScopedRotorFixture &) = delete;
-  ScopedRotorFixture &operator=(const ScopedRotorFixture &) = delete;
 };

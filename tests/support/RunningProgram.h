@@ -1,12 +1,12 @@
 #pragma once
 // The built program, started as a process of its own from a fresh folder that
-// holds a copy of it and, if asked, a rotor.dll, and seen from outside the
-// way a user sees it: its window, its controls by their text and class, and
-// the texts they show.
+// holds a copy of it and, if asked, a rotor.dll. What it shows is read from
+// outside with WindowReading.h, as a user sees it.
+#include "NotCopyable.h"
+
 #include <windows.h>
 
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,12 +16,10 @@ std::filesystem::path ProgramUnderTest();
 
 // A fresh folder under the build tree with TessarinTest.exe (and a fixture's
 // rotor.dll beside it, unless fixture is empty); removed at the end.
-class ProgramCopy {
+class ProgramCopy : NotCopyable {
 public:
   ProgramCopy(const std::string &name, const std::wstring &fixture);
   ~ProgramCopy();
-  ProgramCopy(const ProgramCopy &) = delete;
-  ProgramCopy &operator=(const ProgramCopy &) = delete;
 
   std::filesystem::path Exe() const { return folder_ / "TessarinTest.exe"; }
   const std::filesystem::path &Folder() const { return folder_; }
@@ -31,7 +29,7 @@ private:
 };
 
 // One run of the program; ended by force if it still runs at the end.
-class RunningProgram {
+class RunningProgram : NotCopyable {
 public:
   // Started in its own folder.
   explicit RunningProgram(const ProgramCopy &folder);
@@ -39,8 +37,6 @@ public:
   RunningProgram(const std::filesystem::path &exe, const std::filesystem::path &currentFolder,
                  std::optional<WORD> show = std::nullopt);
   ~RunningProgram();
-  RunningProgram(const RunningProgram &) = delete;
-  RunningProgram &operator=(const RunningProgram &) = delete;
 
   bool Started() const { return started_; }
   DWORD Id() const { return info_.dwProcessId; }
@@ -57,23 +53,3 @@ private:
   PROCESS_INFORMATION info_{};
   bool started_ = false;
 };
-
-// The first descendant of window with this class and text, or nullptr.
-HWND FindDescendant(HWND window, const std::wstring &className, const std::wstring &text);
-// The same, among the descendants of a parent of class parentClass.
-HWND FindDescendantIn(HWND window, const std::wstring &parentClass, const std::wstring &className,
-                      const std::wstring &text);
-
-// The text of a window of any process (asked with WM_GETTEXT).
-std::wstring TextOf(HWND window);
-// Types text into a window of any process (WM_SETTEXT).
-void SetTextOf(HWND window, const std::wstring &text);
-
-// A left click at the centre of the window, posted as the mouse would.
-void PostClickAtCentre(HWND window);
-
-// The colour shown on the screen at a point of the window's client area.
-COLORREF ShownColor(HWND window, POINT point);
-
-// Polls until done() holds, at most timeoutMs; returns whether it did.
-bool WaitUntil(const std::function<bool()> &done, DWORD timeoutMs);
