@@ -72,6 +72,7 @@ struct Command {
   HWND bareButton;
   std::function<void()> resetProgram; // puts back what clicks build up, or empty
   std::function<void()> resetBare;
+  double checkedCallTarget = 0; // 0: no target
 };
 
 // Microseconds per call.
@@ -152,7 +153,7 @@ int wmain(int argc, wchar_t **argv) {
   const std::wstring string2 = Form6->lblString2->Caption();
   const std::wstring bareString1 = TextOf(bare.String1()), bareString2 = TextOf(bare.String2());
   const Command commands[] = {
-      {"Add Doubles", CallAdd, WrapAdd, Form6->btnAddDouble->Handle(), bare.AddButton(), {}, {}},
+      {"Add Doubles", CallAdd, WrapAdd, Form6->btnAddDouble->Handle(), bare.AddButton(), {}, {}, 0},
       {"Return Two Strings", CallReturnTwoStrings, WrapReturnTwoStrings,
        Form6->btnReturnTwoStrings->Handle(), bare.StringsButton(),
        [&] {
@@ -162,14 +163,16 @@ int wmain(int argc, wchar_t **argv) {
        [&] {
          SetWindowTextW(bare.String1(), bareString1.c_str());
          SetWindowTextW(bare.String2(), bareString2.c_str());
-       }},
+       },
+       1.2},
       {"Get Azimuth",
        CallGetAzimuth,
        WrapGetAzimuth,
        Form6->btnGetAzimuth->Handle(),
        bare.AzimuthButton(),
        {},
-       {}},
+       {},
+       0},
   };
 
   for (const Command &command : commands) {
@@ -190,8 +193,10 @@ int wmain(int argc, wchar_t **argv) {
     // and the bare Win32 click below is the floor the program can reach.
     PrintRow((name + " click vs library call").c_str(), program, library, "%.2f us", 0);
     PrintRow((name + " click vs bare Win32 click").c_str(), program, plain, "%.1f us", 1.5);
+    // The text buffers are what the checked call adds to "Return Two
+    // Strings"; that row has a target, the others show what the guard costs.
     PrintRow((name + " through the program's checked call vs library call").c_str(), wrapper,
-             library, "%.2f us", 0);
+             library, "%.2f us", command.checkedCallTarget);
   }
   return 0;
 }

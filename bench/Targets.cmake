@@ -46,7 +46,7 @@ if(TT_ARCH STREQUAL "x86_64")
   add_executable(bench_clicks ${bench_dir}/ClickBench.cpp ${bench_dir}/BareClickWindow.cpp
     ${bench_manifest_rc})
   tt_warnings(bench_clicks)
-  target_link_libraries(bench_clicks PRIVATE TForm6)
+  target_link_libraries(bench_clicks PRIVATE tt_u_tessarin_test)
   target_link_options(bench_clicks PRIVATE -municode)
   add_dependencies(bench_clicks sample_rotor)
 endif()

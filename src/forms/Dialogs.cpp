@@ -58,7 +58,7 @@ private:
   bool done_ = false;
 };
 
-RECT WorkAreaOf(HWND window) {
+RECT workAreaOf(HWND window) {
   HMONITOR monitor = window != nullptr ? MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST)
                                        : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
   MONITORINFO info{};
@@ -71,7 +71,7 @@ RECT WorkAreaOf(HWND window) {
 
 void ShowMessage(const std::wstring &text) {
   HWND active = GetActiveWindow();
-  CenterNextDialog centering(WorkAreaOf(active));
+  CenterNextDialog centering(workAreaOf(active));
   // Owned by the active window, which it disables; with none, task-modal
   // disables every window of the program.
   const UINT modality = active != nullptr ? 0 : MB_TASKMODAL;

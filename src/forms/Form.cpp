@@ -16,7 +16,7 @@ constexpr DWORD FormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD FormExStyle = WS_EX_CONTROLPARENT;
 
 // Font.Style: a set such as [] or [fsBold,fsItalic].
-std::vector<std::wstring> SetMembers(const LayoutValue &value) {
+std::vector<std::wstring> setMembers(const LayoutValue &value) {
   const std::wstring &text = value.AsIdentifier();
   if (text.size() < 2 || text.front() != L'[' || text.back() != L']')
     throw std::invalid_argument("not a set");
@@ -37,7 +37,7 @@ std::vector<std::wstring> SetMembers(const LayoutValue &value) {
 
 // The first control that Tab reaches inside parent, as the dialog manager
 // walks it: children in z-order, into containers.
-HWND FirstTabStop(HWND parent) {
+HWND firstTabStop(HWND parent) {
   for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr;
        child = GetWindow(child, GW_HWNDNEXT)) {
     if (!IsWindowVisible(child) || !IsWindowEnabled(child))
@@ -45,7 +45,7 @@ HWND FirstTabStop(HWND parent) {
     if (GetWindowLongPtrW(child, GWL_STYLE) & WS_TABSTOP)
       return child;
     if (GetWindowLongPtrW(child, GWL_EXSTYLE) & WS_EX_CONTROLPARENT)
-      if (HWND inner = FirstTabStop(child))
+      if (HWND inner = firstTabStop(child))
         return inner;
   }
   return nullptr;
@@ -125,7 +125,7 @@ void TForm::ApplyProperties(const LayoutRecord &record) {
         if (value.AsIdentifier() != L"DEFAULT_CHARSET")
           throw std::invalid_argument("only DEFAULT_CHARSET is known");
       } else if (name == L"Font.Style") {
-        for (const std::wstring &style : SetMembers(value)) {
+        for (const std::wstring &style : setMembers(value)) {
           if (style == L"fsBold")
             fontWeight_ = FW_BOLD;
           else if (style == L"fsItalic")
@@ -270,7 +270,7 @@ void TForm::OnActivate(WPARAM wParam) {
 
 void TForm::RestoreFocus() {
   HWND target =
-      lastFocus_ != nullptr && IsChild(Handle(), lastFocus_) ? lastFocus_ : FirstTabStop(Handle());
+      lastFocus_ != nullptr && IsChild(Handle(), lastFocus_) ? lastFocus_ : firstTabStop(Handle());
   if (target != nullptr)
     SetFocus(target);
 }

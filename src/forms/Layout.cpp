@@ -38,17 +38,17 @@ std::optional<std::wstring> decodeUtf8(std::string_view bytes) {
   return text;
 }
 
-bool IsBareChar(wchar_t c) {
+bool isBareChar(wchar_t c) {
   return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') ||
          c == L'_' || c == L'.' || c == L'+' || c == L'-' || c == L'$' || c == L'[' || c == L']' ||
          c == L',';
 }
 
-bool IsName(std::wstring_view word) {
+bool isName(std::wstring_view word) {
   if (word.empty() || (word[0] >= L'0' && word[0] <= L'9'))
     return false;
   for (wchar_t c : word)
-    if (!IsBareChar(c) || c == L'+' || c == L'-' || c == L'$' || c == L'[' || c == L']' ||
+    if (!isBareChar(c) || c == L'+' || c == L'-' || c == L'$' || c == L'[' || c == L']' ||
         c == L',')
       return false;
   return true;
@@ -71,10 +71,10 @@ public:
   std::wstring Word(const wchar_t *what) {
     SkipBlanks();
     const std::size_t start = pos_;
-    while (pos_ < text_.size() && IsBareChar(text_[pos_]))
+    while (pos_ < text_.size() && isBareChar(text_[pos_]))
       ++pos_;
     std::wstring result(text_.substr(start, pos_ - start));
-    if (!IsName(result) || (pos_ < text_.size() && !IsBlank(text_[pos_])))
+    if (!isName(result) || (pos_ < text_.size() && !IsBlank(text_[pos_])))
       Fail(std::wstring(L"expected ") + what);
     return result;
   }
@@ -87,7 +87,7 @@ public:
     while (pos_ < text_.size() && text_[pos_] != L'=' && !IsBlank(text_[pos_]))
       ++pos_;
     property.name = text_.substr(start, pos_ - start);
-    if (!IsName(property.name))
+    if (!isName(property.name))
       Fail(L"expected a property name, found \"" + property.name + L"\"");
     if (pos_ >= text_.size() || text_[pos_] != L'=')
       Fail(L"expected \"=\" after " + property.name);
@@ -122,7 +122,7 @@ private:
       }
       ++pos_;
     } else {
-      while (pos_ < text_.size() && IsBareChar(text_[pos_]))
+      while (pos_ < text_.size() && isBareChar(text_[pos_]))
         result.text += text_[pos_++];
       if (result.text.empty())
         Fail(L"missing value of " + name);

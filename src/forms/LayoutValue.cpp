@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 namespace {
-[[noreturn]] void WrongKind(const std::wstring &text, const char *expected) {
+[[noreturn]] void wrongKind(const std::wstring &text, const char *expected) {
   throw std::invalid_argument(std::string("layout value is not ") + expected + ": " +
                               std::string(text.begin(), text.end()));
 }
@@ -16,28 +16,28 @@ namespace {
 
 const std::wstring &LayoutValue::AsText() const {
   if (!quoted)
-    WrongKind(text, "a quoted text");
+    wrongKind(text, "a quoted text");
   return text;
 }
 
 int LayoutValue::AsInt() const {
   if (quoted || text.empty())
-    WrongKind(text, "an integer");
+    wrongKind(text, "an integer");
   wchar_t *end = nullptr;
   const long value = std::wcstol(text.c_str(), &end, 10);
   if (*end != L'\0')
-    WrongKind(text, "an integer");
+    wrongKind(text, "an integer");
   return static_cast<int>(value);
 }
 
 double LayoutValue::AsDouble() const {
   if (quoted || text.empty())
-    WrongKind(text, "a number");
+    wrongKind(text, "a number");
   try {
     // Layouts are written with a "." whatever the user's locale says.
     return StrToDouble(text, TFormatSettings{L'.'});
   } catch (const Exception &) {
-    WrongKind(text, "a number");
+    wrongKind(text, "a number");
   }
 }
 
@@ -46,11 +46,11 @@ bool LayoutValue::AsBool() const {
     return true;
   if (!quoted && text == L"false")
     return false;
-  WrongKind(text, "true or false");
+  wrongKind(text, "true or false");
 }
 
 const std::wstring &LayoutValue::AsIdentifier() const {
   if (quoted || text.empty())
-    WrongKind(text, "a name");
+    wrongKind(text, "a name");
   return text;
 }

@@ -83,10 +83,10 @@ struct ConventionFindings {
   // As they were, whole; only their control bits count.
   std::uint16_t x87ControlBefore = 0, x87ControlAfter = 0;
   std::uint32_t mxcsrBefore = 0, mxcsrAfter = 0;
-  bool x87ControlChanged() const {
+  bool X87ControlChanged() const {
     return ((x87ControlBefore ^ x87ControlAfter) & X87ControlBits) != 0;
   }
-  bool mxcsrChanged() const { return ((mxcsrBefore ^ mxcsrAfter) & MxcsrControlBits) != 0; }
+  bool MxcsrChanged() const { return ((mxcsrBefore ^ mxcsrAfter) & MxcsrControlBits) != 0; }
 };
 
 // The state after the call that both architectures check alike.

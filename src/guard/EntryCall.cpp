@@ -63,7 +63,7 @@ EntryCall::EntryCall(const void *entry, std::wstring entryName, std::wstring mod
   record_.entry = entry;
 }
 
-void EntryCall::addWord(std::uint64_t word) {
+void EntryCall::AddWord(std::uint64_t word) {
 #if defined(__i386__)
   words_.at(argumentCount_) = static_cast<std::uint32_t>(word);
 #else
@@ -75,12 +75,12 @@ void EntryCall::addWord(std::uint64_t word) {
 }
 
 EntryCall &EntryCall::Pointer(const void *argument) {
-  addWord(reinterpret_cast<std::uintptr_t>(argument));
+  AddWord(reinterpret_cast<std::uintptr_t>(argument));
   return *this;
 }
 
 EntryCall &EntryCall::Int32(std::int32_t argument) {
-  addWord(static_cast<std::uint32_t>(argument));
+  AddWord(static_cast<std::uint32_t>(argument));
   return *this;
 }
 
@@ -88,10 +88,10 @@ EntryCall &EntryCall::Double(double argument) {
   std::uint64_t bits;
   std::memcpy(&bits, &argument, sizeof bits);
 #if defined(__i386__)
-  addWord(bits & 0xFFFFFFFFu); // the low word first, at the lower address
-  addWord(bits >> 32);
+  AddWord(bits & 0xFFFFFFFFu); // the low word first, at the lower address
+  AddWord(bits >> 32);
 #else
-  addWord(bits);
+  AddWord(bits);
 #endif
   return *this;
 }
@@ -102,7 +102,7 @@ EntryCall &EntryCall::Buffer(GuardedTextBuffer &buffer) {
 }
 
 std::int32_t EntryCall::CallInt32() {
-  call(false);
+  Invoke(false);
 #if defined(__i386__)
   return static_cast<std::int32_t>(record_.eax);
 #else
@@ -111,7 +111,7 @@ std::int32_t EntryCall::CallInt32() {
 }
 
 EntryDouble EntryCall::CallDouble() {
-  call(true);
+  Invoke(true);
   EntryDouble result;
 #if defined(__i386__)
   static_assert(sizeof(long double) >= 10);
@@ -122,7 +122,7 @@ EntryDouble EntryCall::CallDouble() {
   return result;
 }
 
-void EntryCall::call(bool floatResult) {
+void EntryCall::Invoke(bool floatResult) {
   const WatchedEntryCall watched(entryName_, moduleName_);
 #if defined(__i386__)
   record_.arguments = words_.data();
@@ -136,47 +136,47 @@ void EntryCall::call(bool floatResult) {
       CallThroughThunk(record_, floatResult);
     });
   } catch (const EAccessViolation &fault) {
-    raiseBufferFault(fault);
+    RaiseBufferFault(fault);
     throw;
   }
-  checkConvention();
-  checkBuffers();
+  CheckConvention();
+  CheckBuffers();
 }
 
-std::wstring EntryCall::who() const {
+std::wstring EntryCall::Who() const {
   return text({L"\"", entryName_, L"\" in ", moduleName_});
 }
 
-EContractBreach EntryCall::pastEnd(const GuardedTextBuffer &buffer, bool wrote) const {
+EContractBreach EntryCall::PastEnd(const GuardedTextBuffer &buffer, bool wrote) const {
   if (wrote)
     return {
-        text({who(), L" wrote past the end of ", bufferWords(buffer)}),
+        text({Who(), L" wrote past the end of ", bufferWords(buffer)}),
         text({L"it may write at most ", bufferSize, L" bytes there, its ending zero included"})};
-  return {text({who(), L" read past the end of ", bufferWords(buffer)}),
+  return {text({Who(), L" read past the end of ", bufferWords(buffer)}),
           text({L"it may read at most ", bufferSize, L" bytes there"})};
 }
 
-EContractBreach EntryCall::beforeStart(const GuardedTextBuffer &buffer, bool wrote) const {
+EContractBreach EntryCall::BeforeStart(const GuardedTextBuffer &buffer, bool wrote) const {
   return {
-      text({who(), wrote ? L" wrote" : L" read", L" before the start of ", bufferWords(buffer)}),
+      text({Who(), wrote ? L" wrote" : L" read", L" before the start of ", bufferWords(buffer)}),
       text({L"it may use only the ", bufferSize, L" bytes from the address it is given"})};
 }
 
-void EntryCall::raiseBufferFault(const EAccessViolation &fault) const {
+void EntryCall::RaiseBufferFault(const EAccessViolation &fault) const {
   const bool wrote = fault.AccessKind() == EAccessViolation::Access::Write;
   for (std::size_t i = 0; i < bufferCount_; ++i) {
     switch (buffers_[i]->PlaceOf(fault.DataAddress())) {
     case GuardedTextBuffer::Place::PastEnd:
-      throw pastEnd(*buffers_[i], wrote);
+      throw PastEnd(*buffers_[i], wrote);
     case GuardedTextBuffer::Place::BeforeStart:
-      throw beforeStart(*buffers_[i], wrote);
+      throw BeforeStart(*buffers_[i], wrote);
     case GuardedTextBuffer::Place::Elsewhere:
       break;
     }
   }
 }
 
-void EntryCall::checkConvention() const {
+void EntryCall::CheckConvention() const {
   const ConventionFindings findings = FindConventionBreaches(record_);
   const std::int64_t given = static_cast<std::int64_t>(argumentCount_) * 4;
   const std::int64_t removed = given + findings.stackDrift;
@@ -184,40 +184,40 @@ void EntryCall::checkConvention() const {
       L"declare it __stdcall, with exactly the arguments it is given";
   if (findings.stackDrift != 0) {
     if (removed == 0)
-      throw EContractBreach(text({who(), L" did not remove its ", number(given),
+      throw EContractBreach(text({Who(), L" did not remove its ", number(given),
                                   L" bytes of arguments: it is not stdcall"}),
                             L"declare it __stdcall");
     if (removed > given)
-      throw EContractBreach(text({who(), L" removed ", number(removed - given),
+      throw EContractBreach(text({Who(), L" removed ", number(removed - given),
                                   L" bytes more than its ", number(given), L" bytes of arguments"}),
                             std::wstring(stdcallFix));
     if (removed > 0)
-      throw EContractBreach(text({who(), L" removed only ", number(removed), L" of its ",
+      throw EContractBreach(text({Who(), L" removed only ", number(removed), L" of its ",
                                   number(given), L" bytes of arguments"}),
                             std::wstring(stdcallFix));
     throw EContractBreach(
-        text({who(), L" left ", number(-removed), L" bytes more on the stack than it was given"}),
+        text({Who(), L" left ", number(-removed), L" bytes more on the stack than it was given"}),
         L"it must return with the stack as it found it, less its arguments");
   }
   if (const auto &changed = findings.changedRegisters; !changed.empty()) {
     const bool one = changed.size() == 1;
     throw EContractBreach(
-        text({who(), L" changed the register", one ? L" " : L"s ", listed(changed),
+        text({Who(), L" changed the register", one ? L" " : L"s ", listed(changed),
               L", which the calling convention preserves"}),
         text({L"save and restore ", one ? L"it" : L"them",
               L" in the entry; the convention preserves ", PreservedRegisters()}));
   }
-  checkProcessorState(findings);
+  CheckProcessorState(findings);
 }
 
-void EntryCall::checkProcessorState(const ConventionFindings &findings) const {
+void EntryCall::CheckProcessorState(const ConventionFindings &findings) const {
   if (findings.directionFlagSet)
-    throw EContractBreach(text({who(), L" returned with the direction flag set"}),
+    throw EContractBreach(text({Who(), L" returned with the direction flag set"}),
                           L"clear it (cld) before returning; the calling convention expects it "
                           L"clear, and string instructions run backwards while it is set");
   if (findings.x87ValuesExpected == 0 && findings.x87Values != 0)
     throw EContractBreach(
-        text({who(), L" left ", values(findings.x87Values),
+        text({Who(), L" left ", values(findings.x87Values),
               L" on the x87 floating-point register stack, which must be empty when it returns"}),
         record_.floatResult
             ? L"pop everything it pushes there before returning"
@@ -226,32 +226,32 @@ void EntryCall::checkProcessorState(const ConventionFindings &findings) const {
   if (findings.x87ValuesExpected == 1 && (findings.x87Values != 1 || findings.x87ResultMissing)) {
     if (findings.x87Values == 0 || findings.x87ResultMissing)
       throw EContractBreach(
-          text({who(), L" returned no value on the x87 floating-point register stack, where a "
+          text({Who(), L" returned no value on the x87 floating-point register stack, where a "
                        L"double result is returned"}),
           L"declare it returning double, and return the result");
-    throw EContractBreach(text({who(), L" left ", values(findings.x87Values),
+    throw EContractBreach(text({Who(), L" left ", values(findings.x87Values),
                                 L" on the x87 floating-point register stack instead of one, "
                                 L"its result"}),
                           L"pop everything but the result before returning");
   }
-  if (findings.x87ControlChanged())
-    throw controlNotRestored(who(), L"the x87 control word", L"it", findings.x87ControlBefore,
+  if (findings.X87ControlChanged())
+    throw controlNotRestored(Who(), L"the x87 control word", L"it", findings.x87ControlBefore,
                              findings.x87ControlAfter,
                              L"save it on entry and restore it before returning (exception masks, "
                              L"precision and rounding are the caller's)");
-  if (findings.mxcsrChanged())
-    throw controlNotRestored(who(), L"the control bits of MXCSR", L"them", findings.mxcsrBefore,
+  if (findings.MxcsrChanged())
+    throw controlNotRestored(Who(), L"the control bits of MXCSR", L"them", findings.mxcsrBefore,
                              findings.mxcsrAfter,
                              L"save MXCSR on entry and restore it before returning (exception "
                              L"masks, rounding, flush-to-zero and denormals-are-zero are the "
                              L"caller's)");
 }
 
-void EntryCall::checkBuffers() const {
+void EntryCall::CheckBuffers() const {
   for (std::size_t i = 0; i < bufferCount_; ++i) {
     if (buffers_[i]->WrittenBeforeStart())
-      throw beforeStart(*buffers_[i], true);
+      throw BeforeStart(*buffers_[i], true);
     if (buffers_[i]->WrittenPastEnd())
-      throw pastEnd(*buffers_[i], true);
+      throw PastEnd(*buffers_[i], true);
   }
 }

@@ -39,15 +39,15 @@ public:
   EntryDouble CallDouble();
 
 private:
-  void call(bool floatResult);
-  std::wstring who() const; // "\"Multiply\" in rotor.dll"
-  EContractBreach pastEnd(const GuardedTextBuffer &buffer, bool wrote) const;
-  EContractBreach beforeStart(const GuardedTextBuffer &buffer, bool wrote) const;
-  void raiseBufferFault(const EAccessViolation &fault) const;
-  void checkConvention() const;
-  void checkProcessorState(const ConventionFindings &findings) const;
-  void checkBuffers() const;
-  void addWord(std::uint64_t word);
+  void Invoke(bool floatResult);
+  std::wstring Who() const; // "\"Multiply\" in rotor.dll"
+  EContractBreach PastEnd(const GuardedTextBuffer &buffer, bool wrote) const;
+  EContractBreach BeforeStart(const GuardedTextBuffer &buffer, bool wrote) const;
+  void RaiseBufferFault(const EAccessViolation &fault) const;
+  void CheckConvention() const;
+  void CheckProcessorState(const ConventionFindings &findings) const;
+  void CheckBuffers() const;
+  void AddWord(std::uint64_t word);
 
   ThunkRecord record_;
   std::wstring entryName_;

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -13,24 +12,35 @@
 
 namespace {
 
-unsigned char patternByte(std::size_t offset) {
-  return static_cast<unsigned char>(0xA5 ^ (offset * 7));
+// The pattern repeats one word, so that checking it reads the memory once
+// and compares with a constant: a page of it is checked at every call, and a
+// byte loop against a copy would cost more than the call it guards.
+using PatternWord = std::uint64_t;
+constexpr PatternWord Pattern = 0x948F86B9B0ABA2A5u; // A5 A2 AB B0 B9 86 8F 94 in memory
+
+// size and the start of the memory are multiples of the word.
+void fillPattern(char *memory, std::size_t size) {
+  for (std::size_t i = 0; i < size; i += sizeof Pattern)
+    std::memcpy(memory + i, &Pattern, sizeof Pattern);
 }
 
-// Word by word: a byte loop over a page of pattern would cost more than the
-// call it checks.
-bool sameBytes(const char *a, const char *b, std::size_t size) {
-  std::uint64_t difference = 0;
+bool holdsPattern(const char *memory, std::size_t size) {
+  // Four differences at a time, one per word of a group, so the loads need
+  // not wait on one another.
+  PatternWord difference[4] = {0, 0, 0, 0};
   std::size_t i = 0;
-  for (; i + sizeof difference <= size; i += sizeof difference) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a + i, sizeof x);
-    std::memcpy(&y, b + i, sizeof y);
-    difference |= x ^ y;
+  for (; i + sizeof difference <= size; i += sizeof difference)
+    for (std::size_t j = 0; j < 4; ++j) {
+      PatternWord word;
+      std::memcpy(&word, memory + i + j * sizeof word, sizeof word);
+      difference[j] |= word ^ Pattern;
+    }
+  for (; i < size; i += sizeof(PatternWord)) {
+    PatternWord word;
+    std::memcpy(&word, memory + i, sizeof word);
+    difference[0] |= word ^ Pattern;
   }
-  for (; i < size; ++i)
-    difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return difference == 0;
+  return (difference[0] | difference[1] | difference[2] | difference[3]) == 0;
 }
 
 } // namespace
@@ -48,17 +58,15 @@ public:
 
   // Makes the region as a new one would be, the buffer holding initial.
   char *Arm(const TextBuffer &initial) {
-    std::memcpy(pattern_, reference_.data(), patternSize_);
-    std::memcpy(buffer_ + TextBufferSize, reference_.data() + patternSize_, trailerSize_);
+    fillPattern(pattern_, patternSize_);
+    fillPattern(buffer_ + TextBufferSize, trailerSize_);
     std::memcpy(buffer_, initial.data(), TextBufferSize);
     return buffer_;
   }
   Place PlaceOf(const void *address) const noexcept;
-  bool WrittenBeforeStart() const noexcept {
-    return !sameBytes(pattern_, reference_.data(), patternSize_);
-  }
+  bool WrittenBeforeStart() const noexcept { return !holdsPattern(pattern_, patternSize_); }
   bool WrittenPastEnd() const noexcept {
-    return !sameBytes(buffer_ + TextBufferSize, reference_.data() + patternSize_, trailerSize_);
+    return !holdsPattern(buffer_ + TextBufferSize, trailerSize_);
   }
 
   bool inUse = false;
@@ -70,7 +78,6 @@ private:
   std::size_t patternSize_ = 0;
   char *buffer_ = nullptr;
   std::size_t trailerSize_ = 0; // pattern bytes after the buffer (none on Windows)
-  std::vector<char> reference_; // what the pattern and the trailer hold when armed
 };
 
 GuardedTextBuffer::Region::Region() {
@@ -97,9 +104,6 @@ GuardedTextBuffer::Region::Region() {
   pattern_ = region_;
 #endif
   buffer_ = pattern_ + patternSize_;
-  reference_.resize(patternSize_ + trailerSize_);
-  for (std::size_t i = 0; i < reference_.size(); ++i)
-    reference_[i] = static_cast<char>(patternByte(i));
 }
 
 GuardedTextBuffer::Region::~Region() {

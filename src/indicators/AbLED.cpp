@@ -17,7 +17,7 @@ constexpr int LampSize = 13; // pixels at 96 per inch
 constexpr COLORREF LampOn = RGB(0, 255, 0);
 
 template <class Enum>
-Enum ParseIdentifier(const LayoutValue &value, const wchar_t *known, Enum result,
+Enum parseIdentifier(const LayoutValue &value, const wchar_t *known, Enum result,
                      const char *what) {
   if (value.AsIdentifier() != known)
     throw std::invalid_argument(std::string("unknown ") + what);
@@ -61,7 +61,7 @@ bool TAbLED::SetProperty(std::wstring_view name, const LayoutValue &value) {
   else if (name == L"Flashing")
     flashing_ = value.AsBool();
   else if (name == L"Frequency")
-    frequency_ = ParseIdentifier(value, L"ff1Hz", TFlashFrequency::ff1Hz, "LED frequency");
+    frequency_ = parseIdentifier(value, L"ff1Hz", TFlashFrequency::ff1Hz, "LED frequency");
   else if (name == L"StatusInt")
     statusInt_ = value.AsInt();
   else if (name == L"StatusBit")
@@ -69,9 +69,9 @@ bool TAbLED::SetProperty(std::wstring_view name, const LayoutValue &value) {
   else if (name == L"GroupIndex")
     groupIndex_ = value.AsInt();
   else if (name == L"Mode")
-    mode_ = ParseIdentifier(value, L"mIndicator", TLEDMode::mIndicator, "LED mode");
+    mode_ = parseIdentifier(value, L"mIndicator", TLEDMode::mIndicator, "LED mode");
   else if (name == L"LED_Position")
-    position_ = ParseIdentifier(value, L"lpLeft", TLEDPosition::lpLeft, "LED position");
+    position_ = parseIdentifier(value, L"lpLeft", TLEDPosition::lpLeft, "LED position");
   else
     return TControl::SetProperty(name, value);
   return true;

@@ -14,7 +14,7 @@ constexpr int GlyphWidth = 5;
 
 // The arrows as a screen reader numbers them (CHILDID_SELF is the box).
 constexpr long IncreaseChild = 1;
-TAbNumSpin::TArrow ArrowOfChild(long child) {
+TAbNumSpin::TArrow arrowOfChild(long child) {
   return child == IncreaseChild ? TAbNumSpin::TArrow::Up : TAbNumSpin::TArrow::Down;
 }
 } // namespace
@@ -180,7 +180,7 @@ void TAbNumSpin::RedrawButtons() {
 TAccessibleFacts TAbNumSpin::AccessibleFacts(long child) const {
   if (child == CHILDID_SELF)
     return TNumberBox::AccessibleFacts(child);
-  const TArrow arrow = ArrowOfChild(child);
+  const TArrow arrow = arrowOfChild(child);
   const bool pushed = pressed_ == arrow && pointerOnPressed_;
   TAccessibleFacts facts;
   facts.role = ROLE_SYSTEM_PUSHBUTTON;
@@ -191,11 +191,11 @@ TAccessibleFacts TAbNumSpin::AccessibleFacts(long child) const {
 }
 
 RECT TAbNumSpin::AccessibleChildRect(long child) const {
-  return ArrowRect(ArrowOfChild(child));
+  return ArrowRect(arrowOfChild(child));
 }
 
 // One step, as the arrow key gives; the focus stays where it is.
 void TAbNumSpin::RunAccessibleAction(long child) {
   if (child != CHILDID_SELF && IsWindowEnabled(Handle()))
-    Step(ArrowOfChild(child));
+    Step(arrowOfChild(child));
 }

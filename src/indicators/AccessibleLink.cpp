@@ -11,7 +11,7 @@ namespace {
 // costs nothing, and kept for the thread's life: leaving it from a
 // thread-local destructor would run at process detach, under the loader
 // lock, and the apartment ends with the thread anyway.
-void JoinComApartment(const TOleEntries &ole) {
+void joinComApartment(const TOleEntries &ole) {
   thread_local const HRESULT joined = ole.CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   (void)joined; // S_FALSE or RPC_E_CHANGED_MODE: already in one, which serves as well
 }
@@ -27,7 +27,7 @@ LRESULT TAccessibleLink::Answer(HWND window, WPARAM wParam, TAccessibleSource &s
   const TOleEntries *ole = OleEntries();
   if (ole == nullptr)
     return 0;
-  JoinComApartment(*ole);
+  joinComApartment(*ole);
   if (object_ == nullptr)
     object_ = TAccessibleObject::Create(window, source, *ole);
   if (object_ == nullptr)

@@ -2,11 +2,11 @@
 
 namespace {
 
-bool IsSelf(const VARIANT &child) {
+bool isSelf(const VARIANT &child) {
   return child.vt == VT_I4 && child.lVal == CHILDID_SELF;
 }
 
-VARIANT Self() {
+VARIANT self() {
   VARIANT self{};
   self.vt = VT_I4;
   self.lVal = CHILDID_SELF;
@@ -14,12 +14,12 @@ VARIANT Self() {
 }
 
 // VariantInit's work, without loading oleaut32 for it.
-void ClearVariant(VARIANT *target) {
+void clearVariant(VARIANT *target) {
   *target = VARIANT{}; // VT_EMPTY
 }
 
-void SetLong(VARIANT *target, long value) {
-  ClearVariant(target);
+void setLong(VARIANT *target, long value) {
+  clearVariant(target);
   target->vt = VT_I4;
   target->lVal = value;
 }
@@ -131,11 +131,11 @@ HRESULT TAccessibleObject::AnswerNumber(const VARIANT &child, VARIANT *number,
                                         long TAccessibleFacts::*field) const {
   if (number == nullptr)
     return E_POINTER;
-  ClearVariant(number);
+  clearVariant(number);
   TAccessibleFacts facts;
   if (const HRESULT valid = FactsOf(child, facts); FAILED(valid))
     return valid;
-  SetLong(number, facts.*field);
+  setLong(number, facts.*field);
   return S_OK;
 }
 
@@ -163,7 +163,7 @@ STDMETHODIMP TAccessibleObject::get_accChild(VARIANT child, IDispatch **dispatch
   *dispatch = nullptr;
   if (const HRESULT valid = CheckChild(child); FAILED(valid))
     return valid;
-  return IsSelf(child) ? E_INVALIDARG : S_FALSE;
+  return isSelf(child) ? E_INVALIDARG : S_FALSE;
 }
 
 STDMETHODIMP TAccessibleObject::get_accName(VARIANT child, BSTR *name) {
@@ -215,26 +215,26 @@ STDMETHODIMP TAccessibleObject::get_accKeyboardShortcut(VARIANT child, BSTR *sho
   *shortcut = nullptr;
   if (const HRESULT valid = CheckChild(child); FAILED(valid))
     return valid;
-  return IsSelf(child) ? standard_->get_accKeyboardShortcut(child, shortcut) : S_FALSE;
+  return isSelf(child) ? standard_->get_accKeyboardShortcut(child, shortcut) : S_FALSE;
 }
 
 STDMETHODIMP TAccessibleObject::get_accFocus(VARIANT *focus) {
   if (focus == nullptr)
     return E_POINTER;
-  ClearVariant(focus);
+  clearVariant(focus);
   TAccessibleFacts facts;
-  if (const HRESULT valid = FactsOf(Self(), facts); FAILED(valid))
+  if (const HRESULT valid = FactsOf(self(), facts); FAILED(valid))
     return valid;
   if ((facts.state & STATE_SYSTEM_FOCUSED) == 0)
     return S_FALSE;
-  SetLong(focus, CHILDID_SELF);
+  setLong(focus, CHILDID_SELF);
   return S_OK;
 }
 
 STDMETHODIMP TAccessibleObject::get_accSelection(VARIANT *selection) {
   if (selection == nullptr)
     return E_POINTER;
-  ClearVariant(selection);
+  clearVariant(selection);
   return source_ != nullptr ? S_FALSE : RPC_E_DISCONNECTED;
 }
 
@@ -247,7 +247,7 @@ STDMETHODIMP TAccessibleObject::accSelect(long flags, VARIANT child) {
   TAccessibleFacts facts;
   if (const HRESULT valid = FactsOf(child, facts); FAILED(valid))
     return valid;
-  if (!IsSelf(child) || flags != SELFLAG_TAKEFOCUS || (facts.state & STATE_SYSTEM_FOCUSABLE) == 0)
+  if (!isSelf(child) || flags != SELFLAG_TAKEFOCUS || (facts.state & STATE_SYSTEM_FOCUSABLE) == 0)
     return DISP_E_MEMBERNOTFOUND;
   SetFocus(window_); // a number box hands it on to its edit
   return S_OK;
@@ -260,7 +260,7 @@ STDMETHODIMP TAccessibleObject::accLocation(long *left, long *top, long *width, 
   *left = *top = *width = *height = 0;
   if (const HRESULT valid = CheckChild(child); FAILED(valid))
     return valid;
-  if (IsSelf(child))
+  if (isSelf(child))
     return standard_->accLocation(left, top, width, height, child);
   RECT place = source_->AccessibleChildRect(child.lVal);
   MapWindowPoints(window_, HWND_DESKTOP, reinterpret_cast<POINT *>(&place), 2);
@@ -276,12 +276,12 @@ STDMETHODIMP TAccessibleObject::accLocation(long *left, long *top, long *width, 
 STDMETHODIMP TAccessibleObject::accNavigate(long direction, VARIANT start, VARIANT *end) {
   if (end == nullptr)
     return E_POINTER;
-  ClearVariant(end);
+  clearVariant(end);
   if (const HRESULT valid = CheckChild(start); FAILED(valid))
     return valid;
   const long count = source_->AccessibleChildCount();
   long target = 0;
-  if (IsSelf(start)) {
+  if (isSelf(start)) {
     if (direction != NAVDIR_FIRSTCHILD && direction != NAVDIR_LASTCHILD)
       return standard_->accNavigate(direction, start, end);
     target = direction == NAVDIR_FIRSTCHILD ? 1 : count;
@@ -292,14 +292,14 @@ STDMETHODIMP TAccessibleObject::accNavigate(long direction, VARIANT start, VARIA
   }
   if (target < 1 || target > count)
     return S_FALSE;
-  SetLong(end, target);
+  setLong(end, target);
   return S_OK;
 }
 
 STDMETHODIMP TAccessibleObject::accHitTest(long x, long y, VARIANT *child) {
   if (child == nullptr)
     return E_POINTER;
-  ClearVariant(child);
+  clearVariant(child);
   if (source_ == nullptr)
     return RPC_E_DISCONNECTED;
   POINT at{x, y};
@@ -314,7 +314,7 @@ STDMETHODIMP TAccessibleObject::accHitTest(long x, long y, VARIANT *child) {
     if (PtInRect(&place, at))
       found = id;
   }
-  SetLong(child, found);
+  setLong(child, found);
   return S_OK;
 }
 

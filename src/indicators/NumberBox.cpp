@@ -18,11 +18,11 @@ constexpr int EditControlId = 1;
 // The colours a box offers behind its digits.
 constexpr std::wstring_view BoxColors[] = {L"clWindow", L"clBtnFace", L"clWhite"};
 
-wchar_t DecimalSeparator() {
+wchar_t decimalSeparator() {
   return FormatSettings.DecimalSeparator;
 }
 
-int FontHeight(HWND window, HFONT font) {
+int fontHeight(HWND window, HFONT font) {
   const WindowDC dc(window);
   const SelectedObject selectFont(dc.Get(), font);
   TEXTMETRICW metrics{};
@@ -62,7 +62,7 @@ void TNumberBox::CommitEntry() {
   const std::wstring typed = Text();
   if (typed == shown_)
     return; // nothing typed since the value was shown
-  if (const auto entry = indicators::ParseEntry(typed, DecimalSeparator()))
+  if (const auto entry = indicators::ParseEntry(typed, decimalSeparator()))
     value_ = *entry;
   RefreshDisplay();
   if (EditHandle() != nullptr)
@@ -70,7 +70,7 @@ void TNumberBox::CommitEntry() {
 }
 
 void TNumberBox::RefreshDisplay() {
-  Show(pattern_.Format(value_, DecimalSeparator()));
+  Show(pattern_.Format(value_, decimalSeparator()));
 }
 
 std::wstring TNumberBox::Text() const {
@@ -164,7 +164,7 @@ void TNumberBox::Layout() {
   GetClientRect(Handle(), &client);
   const int margin = Scale(1, Dpi());
   const int width = std::max(0, static_cast<int>(client.right) - ButtonColumnWidth() - margin);
-  const int height = std::min(static_cast<int>(client.bottom), FontHeight(EditHandle(), font_));
+  const int height = std::min(static_cast<int>(client.bottom), fontHeight(EditHandle(), font_));
   SetWindowPos(EditHandle(), nullptr, margin, (client.bottom - height) / 2, width - margin, height,
                SWP_NOZORDER | SWP_NOACTIVATE);
   InvalidateRect(Handle(), nullptr, TRUE);
@@ -271,5 +271,5 @@ bool TNumberBox::AcceptsTypedChar(wchar_t c) const {
   start = std::min<DWORD>(start, static_cast<DWORD>(text.size()));
   end = std::clamp<DWORD>(end, start, static_cast<DWORD>(text.size()));
   text.replace(start, end - start, 1, c);
-  return indicators::IsEntryPrefix(text, DecimalSeparator());
+  return indicators::IsEntryPrefix(text, decimalSeparator());
 }

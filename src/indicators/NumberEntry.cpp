@@ -11,11 +11,11 @@
 namespace indicators {
 namespace {
 
-bool IsDigit(wchar_t c) {
+bool isDigit(wchar_t c) {
   return c >= L'0' && c <= L'9';
 }
 
-std::wstring_view TrimBlanks(std::wstring_view text) {
+std::wstring_view trimBlanks(std::wstring_view text) {
   const size_t first = text.find_first_not_of(L' ');
   if (first == std::wstring_view::npos)
     return {};
@@ -30,7 +30,7 @@ bool IsEntryPrefix(std::wstring_view text, wchar_t decimalSeparator) {
     ++i;
   bool separatorSeen = false;
   for (; i < text.size(); ++i) {
-    if (IsDigit(text[i]))
+    if (isDigit(text[i]))
       continue;
     if (text[i] != decimalSeparator || separatorSeen)
       return false;
@@ -40,10 +40,10 @@ bool IsEntryPrefix(std::wstring_view text, wchar_t decimalSeparator) {
 }
 
 std::optional<double> ParseEntry(std::wstring_view text, wchar_t decimalSeparator) {
-  const std::wstring_view entry = TrimBlanks(text);
+  const std::wstring_view entry = trimBlanks(text);
   if (!IsEntryPrefix(entry, decimalSeparator))
     return std::nullopt;
-  if (std::none_of(entry.begin(), entry.end(), IsDigit))
+  if (std::none_of(entry.begin(), entry.end(), isDigit))
     return std::nullopt;
   try {
     return StrToDouble(std::wstring(entry), TFormatSettings{decimalSeparator});

@@ -19,7 +19,7 @@ struct DecimalDigits {
 
 // The digits the program shows for a value (FloatToStr's 15 significant
 // digits), so a typed 0.15 rounds as written, not as stored (0.1499999...).
-DecimalDigits ShortestDigits(double magnitude) {
+DecimalDigits shortestDigits(double magnitude) {
   DecimalDigits result;
   if (magnitude == 0)
     return result;
@@ -42,13 +42,13 @@ DecimalDigits ShortestDigits(double magnitude) {
   return result;
 }
 
-void StripTrailingZeros(std::string &digits) {
+void stripTrailingZeros(std::string &digits) {
   while (!digits.empty() && digits.back() == '0')
     digits.pop_back();
 }
 
 // Keeps `decimals` places after the point, rounding half away from zero.
-void RoundToDecimals(DecimalDigits &number, int decimals) {
+void roundToDecimals(DecimalDigits &number, int decimals) {
   const int keep = number.pointPosition + decimals;
   if (keep >= static_cast<int>(number.digits.size()))
     return;
@@ -69,10 +69,10 @@ void RoundToDecimals(DecimalDigits &number, int decimals) {
       ++number.digits[static_cast<size_t>(i)];
     }
   }
-  StripTrailingZeros(number.digits);
+  stripTrailingZeros(number.digits);
 }
 
-std::wstring Widen(const std::string &ascii) {
+std::wstring widen(const std::string &ascii) {
   return std::wstring(ascii.begin(), ascii.end());
 }
 
@@ -101,8 +101,8 @@ std::wstring NumberPattern::Format(double value, wchar_t decimalSeparator) const
     return L"NAN";
   if (std::isinf(value))
     return value < 0 ? L"-INF" : L"INF";
-  DecimalDigits number = ShortestDigits(std::fabs(value));
-  RoundToDecimals(number, maxDecimals_);
+  DecimalDigits number = shortestDigits(std::fabs(value));
+  roundToDecimals(number, maxDecimals_);
 
   const int point = number.pointPosition;
   const int count = static_cast<int>(number.digits.size());
@@ -123,10 +123,10 @@ std::wstring NumberPattern::Format(double value, wchar_t decimalSeparator) const
   std::wstring text;
   if (value < 0 && count > 0)
     text += L'-';
-  text += Widen(integer);
+  text += widen(integer);
   if (!fraction.empty()) {
     text += decimalSeparator;
-    text += Widen(fraction);
+    text += widen(fraction);
   }
   return text;
 }

@@ -8,7 +8,7 @@ template <class Function> void Find(Function &entry, const wchar_t *module, cons
   entry = SystemEntry<Function>(module, name);
 }
 
-TOleEntries Load() {
+TOleEntries load() {
   TOleEntries entries;
   Find(entries.CoInitializeEx, L"ole32.dll", "CoInitializeEx");
   Find(entries.CoDisconnectObject, L"ole32.dll", "CoDisconnectObject");
@@ -18,7 +18,7 @@ TOleEntries Load() {
   return entries;
 }
 
-bool Complete(const TOleEntries &entries) {
+bool complete(const TOleEntries &entries) {
   return entries.CoInitializeEx && entries.CoDisconnectObject && entries.SysAllocStringLen &&
          entries.CreateStdAccessibleObject && entries.LresultFromObject;
 }
@@ -27,6 +27,6 @@ bool Complete(const TOleEntries &entries) {
 
 const TOleEntries *OleEntries() {
   // Loaded once; the libraries stay for the process's life.
-  static const TOleEntries entries = Load();
-  return Complete(entries) ? &entries : nullptr;
+  static const TOleEntries entries = load();
+  return complete(entries) ? &entries : nullptr;
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-int SystemDpi() {
+int systemDpi() {
   const WindowDC screen(nullptr);
   const int dpi = GetDeviceCaps(screen.Get(), LOGPIXELSX);
   return dpi > 0 ? dpi : DesignDpi;
@@ -14,7 +14,7 @@ int SystemDpi() {
 // A resolution a system entry answered, or the system's own where the entry
 // is missing or answered none.
 int answeredOrSystemDpi(UINT answered) {
-  return answered > 0 ? static_cast<int>(answered) : SystemDpi();
+  return answered > 0 ? static_cast<int>(answered) : systemDpi();
 }
 
 } // namespace

@@ -18,7 +18,7 @@ CheckReport allExact(CallsState calls = CallsState::Made) {
     EntryRow row{CheckEntry(entry, {std::string(entry.name)}), {}};
     if (calls == CallsState::Made)
       row.call = {
-          CallOutcome::Kind::Returned, std::string(entry.name) + "()", {{"ebResult", "0"}}, {}};
+          CallOutcome::Kind::Returned, std::string(entry.name) + "()", {{"ebResult", "0"}}, {}, {}};
     report.rows.push_back(row);
   }
   return report;
@@ -88,8 +88,8 @@ TEST(Report, ArchitectureSentence) {
 TEST(Report, TextShowsOneRowPerEntryWithFixAndCall) {
   CheckReport report = allExact();
   report.rows[3] = {CheckEntry(RotorEntries[3], {"Add@16"}),
-                    {CallOutcome::Kind::NotMade, {}, {}, "the program would not find it"}};
-  report.rows[2].call = {CallOutcome::Kind::Faulted, "getAzimuth()", {}, "Access violation"};
+                    {CallOutcome::Kind::NotMade, {}, {}, "the program would not find it", {}}};
+  report.rows[2].call = {CallOutcome::Kind::Faulted, "getAzimuth()", {}, "Access violation", {}};
   report.rows[5].call.shown = {{"ledResult", "on", false}};
   const std::string text = RenderText(report);
   EXPECT_NE(text.find("Add                found only decorated: Add@16\n"
@@ -127,7 +127,8 @@ TEST(Report, TextNamesTheOtherEdition) {
 TEST(Report, JsonCarriesEveryRow) {
   CheckReport report = allExact();
   report.rows[5].call.shown = {{"ledResult", "on", false}};
-  report.rows[2].call = {CallOutcome::Kind::Faulted, "getAzimuth()", {}, "Access \"violation\""};
+  report.rows[2].call = {
+      CallOutcome::Kind::Faulted, "getAzimuth()", {}, "Access \"violation\"", {}};
   const std::string json = RenderJson(report);
   EXPECT_NE(json.find("{\"entry\":\"Version\",\"wrapper\":\"Version\",\"status\":\"exact\","
                       "\"exported_as\":[],\"fix\":null,"),

@@ -1,6 +1,6 @@
 #pragma once
-// A stand-in for the few Win32 names the rotor library access uses, so that
-// it builds for 32-bit Linux and runs its calls with the real i386 stdcall
+// A stand-in for the few Win32 names the rotor library's wrappers use, so that
+// they build for 32-bit Linux and runs its calls with the real i386 stdcall
 // layout. The "library" is an i386 shared object chosen by the test
 // (ShimRotorLibrary.h); loading goes through dlopen.
 #include <cstdint>
