@@ -102,7 +102,7 @@ std::string startupChangeText(const ControlChange &change) {
 
 using Shown = std::vector<ShownValue>;
 
-Shown showVersion() {
+Shown showVersion(const WindowStart &) {
   TextBuffer buf1{};
   std::int32_t numChar = 0;
   const bool answered = Version(buf1, numChar);
@@ -111,27 +111,25 @@ Shown showVersion() {
 
 // What ebResult shows after "Multiply Doubles" or "Add Doubles": the entry
 // called with the start values, as a click converts them.
-Shown showArithmetic(double (*wrapper)(double, double)) {
-  const WindowStart start = windowStart();
+Shown showArithmetic(double (*wrapper)(double, double), const WindowStart &start) {
   const double a = storedNumber(start.textA);
   const double b = storedNumber(start.textB);
   return {{"ebResult", text(FloatToStr(wrapper(a, b)))}};
 }
 
-Shown showMultiply() {
-  return showArithmetic(Multiply);
+Shown showMultiply(const WindowStart &start) {
+  return showArithmetic(Multiply, start);
 }
 
-Shown showGetAzimuth() {
+Shown showGetAzimuth(const WindowStart &) {
   return {{"lblGetAzimuth", text(IntToStr(getAzimuth()))}};
 }
 
-Shown showAdd() {
-  return showArithmetic(AddDouble);
+Shown showAdd(const WindowStart &start) {
+  return showArithmetic(AddDouble, start);
 }
 
-Shown showReturnTwoStrings() {
-  const WindowStart start = windowStart();
+Shown showReturnTwoStrings(const WindowStart &start) {
   TextBuffer buf1{}, buf2{};
   ReturnTwoStrings(buf1, buf2);
   return {{"lblString1", text(CaptionWithString(start.caption1, buf1))},
@@ -140,37 +138,26 @@ Shown showReturnTwoStrings() {
 
 // The LEDs start off; the call is made as if both had been switched on, the
 // one pair of arguments for which a correct ANDER answers true.
-Shown showANDER() {
+Shown showANDER(const WindowStart &) {
   return {{"ledResult", ANDER(true, true) ? "on" : "off", false}};
 }
 
-// How each entry is called, in the report's words.
-std::string expressionOf(std::string_view entry) {
-  if (entry == "Version")
-    return "Version(buffer)";
-  if (entry == "Multiply")
-    return "Multiply(" + operands(windowStart()) + ")";
-  if (entry == "getAzimuth")
-    return "getAzimuth()";
-  if (entry == "Add")
-    return "AddDouble(" + operands(windowStart()) + ")";
-  if (entry == "ReturnTwoStrings")
-    return "ReturnTwoStrings(buffer1, buffer2)";
-  return "ANDER(true, true)";
-}
-
+// How each entry is called, in the report's words, and what the call shows.
 struct SampleCall {
   std::string_view entry;
-  Shown (*call)();
+  std::string_view wrapper;
+  std::string_view arguments; // when it takes no start values
+  bool takesStartValues;      // the start texts of ebA and ebB
+  Shown (*call)(const WindowStart &);
 };
 
 constexpr SampleCall SampleCalls[] = {
-    {"Version", showVersion},
-    {"Multiply", showMultiply},
-    {"getAzimuth", showGetAzimuth},
-    {"Add", showAdd},
-    {"ReturnTwoStrings", showReturnTwoStrings},
-    {"ANDER", showANDER},
+    {"Version", "Version", "buffer", false, showVersion},
+    {"Multiply", "Multiply", "", true, showMultiply},
+    {"getAzimuth", "getAzimuth", "", false, showGetAzimuth},
+    {"Add", "AddDouble", "", true, showAdd},
+    {"ReturnTwoStrings", "ReturnTwoStrings", "buffer1, buffer2", false, showReturnTwoStrings},
+    {"ANDER", "ANDER", "true, true", false, showANDER},
 };
 
 const SampleCall &sampleCallOf(std::string_view entry) {
@@ -178,6 +165,12 @@ const SampleCall &sampleCallOf(std::string_view entry) {
     if (sample.entry == entry)
       return sample;
   return SampleCalls[0]; // not reached: every entry has its call
+}
+
+std::string expressionOf(const SampleCall &sample, const WindowStart &start) {
+  const std::string arguments =
+      sample.takesStartValues ? operands(start) : std::string(sample.arguments);
+  return std::string(sample.wrapper) + "(" + arguments + ")";
 }
 
 } // namespace
@@ -213,12 +206,13 @@ LoadedLibrary LoadForCalls(const std::wstring &path) {
 }
 
 std::string CallExpression(const RotorEntry &entry) {
-  return expressionOf(entry.name);
+  return expressionOf(sampleCallOf(entry.name), windowStart());
 }
 
 CallOutcome CallEntry(const RotorEntry &entry, HMODULE library) {
   const SampleCall &sample = sampleCallOf(entry.name);
-  CallOutcome outcome{CallOutcome::Kind::Returned, expressionOf(entry.name), {}, {}, {}};
+  const WindowStart start = windowStart();
+  CallOutcome outcome{CallOutcome::Kind::Returned, expressionOf(sample, start), {}, {}, {}};
   if (GetProcAddress(library, std::string(entry.name).c_str()) == nullptr) {
     outcome.kind = CallOutcome::Kind::NotFound;
     outcome.message = "GetProcAddress does not find it although the export table lists it (a "
@@ -226,7 +220,7 @@ CallOutcome CallEntry(const RotorEntry &entry, HMODULE library) {
     return outcome;
   }
   try {
-    outcome.shown = sample.call();
+    outcome.shown = sample.call(start);
   } catch (const EContractBreach &breach) {
     outcome.kind = CallOutcome::Kind::Faulted;
     outcome.message = text(breach.Finding());
