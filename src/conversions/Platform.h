@@ -9,6 +9,9 @@
 std::wstring DecodeAnsi(const char *bytes, std::size_t count);
 // The same for a zero-terminated text, as std::exception::what() gives it.
 std::wstring DecodeAnsi(const char *text);
+// The reverse, for a text that goes into std::exception::what(); a character
+// the code page lacks becomes its default character ('?' where there is none).
+std::string EncodeAnsi(const std::wstring &text);
 
 // The user locale's decimal separator setting as the system stores it, or
 // nothing when it cannot be read.

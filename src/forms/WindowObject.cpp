@@ -1,8 +1,8 @@
 #include "WindowObject.h"
 
 #include "WindowTie.h"
+#include "conversions/Platform.h"
 
-#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -22,17 +22,6 @@ void reportMessageFault(std::exception_ptr error) noexcept {
   } catch (...) {
     // The boundary lets nothing through to the system's dispatch.
   }
-}
-
-std::string ansiText(const std::wstring &text) {
-  if (text.empty())
-    return {};
-  const int size = static_cast<int>(text.size());
-  const int length =
-      WideCharToMultiByte(CP_ACP, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string ansi(static_cast<std::size_t>(std::max(length, 0)), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.data(), size, ansi.data(), length, nullptr, nullptr);
-  return ansi;
 }
 
 } // namespace
@@ -89,7 +78,7 @@ std::system_error TWindowObject::CreationError(std::string_view failed, const st
   const DWORD error = GetLastError(); // before anything else can change it
   std::string what(failed);
   what += ' ';
-  what += ansiText(name);
+  what += EncodeAnsi(name);
   return std::system_error(static_cast<int>(error), std::system_category(), what);
 }
 

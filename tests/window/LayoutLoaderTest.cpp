@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <system_error>
 
 namespace {
 
@@ -190,6 +193,22 @@ TEST(LayoutLoader, RejectsUnknownFormProperties) {
   std::string layout = TestLayout();
   layout.insert(layout.find('\n'), " Transparency=3");
   EXPECT_THROW(TTestForm{layout}, ELayoutError);
+}
+
+// A window the system refuses is an error that names the control and keeps
+// the system's own error code, for the error box to show.
+TEST(ControlWindow, ThatCannotBeCreatedThrowsTheSystemErrorWithTheControlsName) {
+  TButton button;
+  button.Name = L"btnProbe";
+  HWND notAWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0xDEAD0));
+  try {
+    button.CreateHandle(notAWindow, 96);
+    FAIL() << "a child of no window was created";
+  } catch (const std::system_error &error) {
+    EXPECT_EQ(error.code().category(), std::system_category());
+    EXPECT_EQ(error.code().value(), ERROR_INVALID_WINDOW_HANDLE);
+    EXPECT_NE(std::string(error.what()).find("btnProbe"), std::string::npos) << error.what();
+  }
 }
 
 } // namespace
