@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <string_view>
 
 namespace {
@@ -15,33 +16,63 @@ namespace {
 // because the program's design names it, although nothing reads it yet.
 std::uintptr_t dllHandle = 0;
 
+// An entry's name as the library exports it and, widened, as messages name
+// it: both made from one literal when the program is compiled, so that a
+// call costs no conversion.
+template <std::size_t Size> struct EntryName {
+  char exported[Size] = {};
+  wchar_t shown[Size] = {};
+  consteval EntryName(const char (&name)[Size]) {
+    for (std::size_t i = 0; i < Size; ++i) {
+      exported[i] = name[i];
+      shown[i] = static_cast<wchar_t>(static_cast<unsigned char>(name[i]));
+    }
+  }
+};
+
+constexpr EntryName versionName("Version");
+constexpr EntryName multiplyName("Multiply");
+constexpr EntryName getAzimuthName("getAzimuth");
+constexpr EntryName addName("Add");
+constexpr EntryName returnTwoStringsName("ReturnTwoStrings");
+constexpr EntryName anderName("ANDER");
+
+constexpr wchar_t libraryName[] = L"rotor.dll";
+
+// An entry that was found, and what messages call it.
+struct FoundEntry {
+  const void *address = nullptr;
+  std::wstring_view name;
+
+  explicit operator bool() const { return address != nullptr; }
+  EntryCall Call() const { return EntryCall(address, name, libraryName); }
+};
+
 // Loads the library and looks up one entry. A found entry keeps the load
 // reference it took (the library stays loaded); a missing entry gives it back.
 // Whatever the library's start-up changed of the floating-point control is
 // put back by the load.
-const void *findEntry(const char *name) {
-  HMODULE module = LoadForeignLibrary(L"rotor.dll").module;
+FoundEntry findExport(const char *exported, std::wstring_view shown) {
+  HMODULE module = LoadForeignLibrary(libraryName).module;
   dllHandle = reinterpret_cast<std::uintptr_t>(module);
   if (module == nullptr)
-    return nullptr;
-  FARPROC entry = GetProcAddress(module, name);
+    return {};
+  FARPROC entry = GetProcAddress(module, exported);
   if (entry == nullptr) {
     FreeLibrary(module);
-    return nullptr;
+    return {};
   }
-  return reinterpret_cast<const void *>(entry);
+  return {reinterpret_cast<const void *>(entry), shown};
 }
 
-// The call of an entry that was found, named as messages name it.
-EntryCall callOf(const void *entry, std::string_view name) {
-  return EntryCall(entry, std::wstring(name.begin(), name.end()), L"rotor.dll");
+template <std::size_t Size> FoundEntry findEntry(const EntryName<Size> &name) {
+  return findExport(name.exported, std::wstring_view(name.shown, Size - 1));
 }
 
-double callDoubleEntry(const char *name, double a, double b) {
-  const void *entry = findEntry(name);
-  if (entry == nullptr)
+double callDoubleEntry(const FoundEntry &entry, double a, double b) {
+  if (!entry)
     return 0.0;
-  return StoreDouble(callOf(entry, name).Double(a).Double(b).CallDouble());
+  return StoreDouble(entry.Call().Double(a).Double(b).CallDouble());
 }
 
 } // namespace
@@ -49,46 +80,46 @@ double callDoubleEntry(const char *name, double a, double b) {
 // Each text buffer goes to the entry as a guarded copy; the caller's buffer
 // gets the copy's contents only when the call returned cleanly.
 bool Version(TextBuffer &Str1, std::int32_t &numChar) {
-  const void *entry = findEntry("Version");
-  if (entry == nullptr)
+  const FoundEntry entry = findEntry(versionName);
+  if (!entry)
     return false;
   GuardedTextBuffer buffer1(L"Str1", Str1);
-  const std::int32_t result = callOf(entry, "Version").Buffer(buffer1).CallInt32();
+  const std::int32_t result = entry.Call().Buffer(buffer1).CallInt32();
   buffer1.CopyTo(Str1);
   numChar = result;
   return true;
 }
 
 double Multiply(double a, double b) {
-  return callDoubleEntry("Multiply", a, b);
+  return callDoubleEntry(findEntry(multiplyName), a, b);
 }
 
 std::int32_t getAzimuth() {
-  const void *entry = findEntry("getAzimuth");
-  if (entry == nullptr)
+  const FoundEntry entry = findEntry(getAzimuthName);
+  if (!entry)
     return 0;
-  return callOf(entry, "getAzimuth").CallInt32();
+  return entry.Call().CallInt32();
 }
 
 double AddDouble(double a, double b) {
-  return callDoubleEntry("Add", a, b);
+  return callDoubleEntry(findEntry(addName), a, b);
 }
 
 void ReturnTwoStrings(TextBuffer &Str1, TextBuffer &Str2) {
-  const void *entry = findEntry("ReturnTwoStrings");
-  if (entry == nullptr)
+  const FoundEntry entry = findEntry(returnTwoStringsName);
+  if (!entry)
     return;
   GuardedTextBuffer buffer1(L"Str1", Str1);
   GuardedTextBuffer buffer2(L"Str2", Str2);
-  callOf(entry, "ReturnTwoStrings").Buffer(buffer1).Buffer(buffer2).CallInt32();
+  entry.Call().Buffer(buffer1).Buffer(buffer2).CallInt32();
   buffer1.CopyTo(Str1);
   buffer2.CopyTo(Str2);
 }
 
 // Flags travel in a 32-bit slot each, holding exactly 0 or 1.
 bool ANDER(bool a, bool b) {
-  const void *entry = findEntry("ANDER");
-  if (entry == nullptr)
+  const FoundEntry entry = findEntry(anderName);
+  if (!entry)
     return false;
-  return callOf(entry, "ANDER").Int32(a ? 1 : 0).Int32(b ? 1 : 0).CallInt32() != 0;
+  return entry.Call().Int32(a ? 1 : 0).Int32(b ? 1 : 0).CallInt32() != 0;
 }

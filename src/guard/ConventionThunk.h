@@ -41,18 +41,21 @@ struct ThunkRecord {
 // The Windows x64 convention: the first four arguments in RCX/XMM0 to
 // R9/XMM3 by position; RBX, RBP, RDI, RSI, R12 to R15 and XMM6 to XMM15
 // preserved. The layout is the thunk's (ConventionThunkX64.cpp).
+// What the thunk records is left uninitialised: it writes all of it at every
+// call before anything reads it, and clearing half a kilobyte at each call
+// would cost more than the thunk itself.
 struct ThunkRecord {
   const void *entry = nullptr;
-  std::uint64_t slots[4] = {};  // each loaded into both the integer and the XMM register
-  std::uint64_t before[8] = {}; // RBX, RBP, RDI, RSI, R12, R13, R14, R15
-  std::uint64_t after[8] = {};
-  std::uint64_t beforeXmm[10][2] = {}; // XMM6 to XMM15
-  std::uint64_t afterXmm[10][2] = {};
-  std::uint64_t rax = 0;
-  std::uint64_t xmm0 = 0;
-  unsigned char x87Environment[28] = {}; // FNSTENV after the call: control, status, tags
-  std::uint32_t mxcsrAfter = 0;
-  std::uint64_t flagsAfter = 0; // RFLAGS
+  std::uint64_t slots[4] = {}; // each loaded into both the integer and the XMM register
+  std::uint64_t before[8];     // RBX, RBP, RDI, RSI, R12, R13, R14, R15
+  std::uint64_t after[8];
+  std::uint64_t beforeXmm[10][2]; // XMM6 to XMM15
+  std::uint64_t afterXmm[10][2];
+  std::uint64_t rax;
+  std::uint64_t xmm0;
+  unsigned char x87Environment[28]; // FNSTENV after the call: control, status, tags
+  std::uint32_t mxcsrAfter;
+  std::uint64_t flagsAfter; // RFLAGS
   // What the entry was given, recorded before the call.
   std::uint32_t mxcsrBefore = 0;
   std::uint16_t x87ControlBefore = 0;

@@ -24,8 +24,10 @@ extern "C" void ThunkCall(ThunkRecord *record);
 // of home space. The unwind data says only that the frame is 40 bytes: the
 // thunk changes no preserved register before the call. After it, the thunk
 // keeps the flags (then clears the direction flag), the x87 environment and
-// MXCSR, and empties the x87 register stack, which no x64 entry may leave
-// anything on; the caller puts its control words back. (Storing the
+// MXCSR, and empties the x87 register stack (FNINIT, only when the stored tag
+// word shows a register in use: it is slow), which no x64 entry may leave
+// anything on; the caller puts its control words back and clears the status
+// flags. (Storing the
 // environment masks the x87's exceptions; nothing on x64 waits for one.)
 asm(R"(
   .text
@@ -81,7 +83,10 @@ ThunkCall:
   cld
   fnstenv 504(%rcx)
   stmxcsr 532(%rcx)
+  cmpw $0xFFFF, 512(%rcx)
+  je 1f
   fninit
+1:
   STORE_PRESERVED 104, 328
   LOAD_PRESERVED 40, 168
   addq $40, %rsp

@@ -58,8 +58,8 @@ EContractBreach controlNotRestored(const std::wstring &who, std::wstring_view wh
 
 } // namespace
 
-EntryCall::EntryCall(const void *entry, std::wstring entryName, std::wstring moduleName)
-    : entryName_(std::move(entryName)), moduleName_(std::move(moduleName)) {
+EntryCall::EntryCall(const void *entry, std::wstring_view entryName, std::wstring_view moduleName)
+    : entryName_(entryName), moduleName_(moduleName) {
   record_.entry = entry;
 }
 

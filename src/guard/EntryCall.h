@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // 32-bit x86 returns doubles on the x87 stack in full 80-bit precision; all
 // of it is read, so that a value a double cannot hold is caught when stored.
@@ -26,8 +27,9 @@ using EntryDouble = double;
 
 class EntryCall {
 public:
-  // entryName and moduleName name the entry in messages: "Multiply", "rotor.dll".
-  EntryCall(const void *entry, std::wstring entryName, std::wstring moduleName);
+  // entryName and moduleName name the entry in messages: "Multiply",
+  // "rotor.dll". Both must outlive the call.
+  EntryCall(const void *entry, std::wstring_view entryName, std::wstring_view moduleName);
 
   // The arguments, first to last.
   EntryCall &Pointer(const void *argument);
@@ -50,8 +52,8 @@ private:
   void AddWord(std::uint64_t word);
 
   ThunkRecord record_;
-  std::wstring entryName_;
-  std::wstring moduleName_;
+  std::wstring_view entryName_;
+  std::wstring_view moduleName_;
   std::array<std::uint32_t, 4> words_{}; // 32-bit x86: the stack words
   std::size_t argumentCount_ = 0;        // stack words, or x64 register slots
   std::array<GuardedTextBuffer *, 2> buffers_{};

@@ -49,7 +49,7 @@ void record(RecordedFault &fault, const EXCEPTION_RECORD &record, const CONTEXT 
 }
 
 [[noreturn]] void jumpBack(GuardFrame &frame) {
-  activeFrame = frame.enclosing;
+  *frame.activeSlot = frame.enclosing;
   __builtin_longjmp(frame.jumpBuffer, 1);
 }
 
@@ -101,12 +101,13 @@ void InstallFaultHandler() {
 }
 
 void EnterGuard(GuardFrame &frame) {
+  frame.activeSlot = &activeFrame;
   frame.enclosing = activeFrame;
   activeFrame = &frame;
 }
 
 void LeaveGuard(GuardFrame &frame) {
-  activeFrame = frame.enclosing;
+  *frame.activeSlot = frame.enclosing;
 }
 
 void *CurrentHandlerChain() {

@@ -41,6 +41,9 @@ struct GuardFrame {
   FloatingPointControl callerControl;
   RecordedFault fault;
   GuardFrame *enclosing = nullptr;
+  // The thread's own slot for its innermost frame, found once at entry: each
+  // look-up of a thread's storage is a library call.
+  GuardFrame **activeSlot = nullptr;
 };
 
 // Installs the process's vectored handler on first use; it stays for the rest

@@ -1,5 +1,7 @@
 #include "GuardedTextBuffer.h"
 
+#include "BufferBlocks.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -10,45 +12,14 @@
 #include <windows.h>
 #endif
 
-namespace {
-
-// The pattern repeats one word, so that checking it reads the memory once
-// and compares with a constant: a page of it is checked at every call, and a
-// byte loop against a copy would cost more than the call it guards.
-using PatternWord = std::uint64_t;
-constexpr PatternWord Pattern = 0x948F86B9B0ABA2A5u; // A5 A2 AB B0 B9 86 8F 94 in memory
-
-// size and the start of the memory are multiples of the word.
-void fillPattern(char *memory, std::size_t size) {
-  for (std::size_t i = 0; i < size; i += sizeof Pattern)
-    std::memcpy(memory + i, &Pattern, sizeof Pattern);
-}
-
-bool holdsPattern(const char *memory, std::size_t size) {
-  // Four differences at a time, one per word of a group, so the loads need
-  // not wait on one another.
-  PatternWord difference[4] = {0, 0, 0, 0};
-  std::size_t i = 0;
-  for (; i + sizeof difference <= size; i += sizeof difference)
-    for (std::size_t j = 0; j < 4; ++j) {
-      PatternWord word;
-      std::memcpy(&word, memory + i + j * sizeof word, sizeof word);
-      difference[j] |= word ^ Pattern;
-    }
-  for (; i < size; i += sizeof(PatternWord)) {
-    PatternWord word;
-    std::memcpy(&word, memory + i, sizeof word);
-    difference[0] |= word ^ Pattern;
-  }
-  return (difference[0] | difference[1] | difference[2] | difference[3]) == 0;
-}
-
-} // namespace
-
 // On Windows: one allocation unit (64 KiB), its second page committed and
 // holding the pattern with the buffer at its end, the rest reserved only.
 // Pages that are only reserved fault at every touch and stay that way, so
-// re-arming only puts the pattern and the initial contents back.
+// re-arming only makes sure of the pattern and puts the initial contents
+// back. The pattern is checked, not written, at each arming: it is written
+// again only where something broke it, and whatever broke it since the last
+// call (a library writing late through a pointer it kept) is wiped without
+// being taken for a fault of the call to come.
 class GuardedTextBuffer::Region {
 public:
   Region();
@@ -58,20 +29,24 @@ public:
 
   // Makes the region as a new one would be, the buffer holding initial.
   char *Arm(const TextBuffer &initial) {
-    fillPattern(pattern_, patternSize_);
-    fillPattern(buffer_ + TextBufferSize, trailerSize_);
-    std::memcpy(buffer_, initial.data(), TextBufferSize);
+    if (WrittenBeforeStart())
+      FillPattern(pattern_, patternSize_);
+    if (WrittenPastEnd())
+      FillPattern(buffer_ + TextBufferSize, trailerSize_);
+    blocks_.copy(buffer_, initial.data(), TextBufferSize);
     return buffer_;
   }
+  void CopyTo(TextBuffer &target) const { blocks_.copy(target.data(), buffer_, TextBufferSize); }
   Place PlaceOf(const void *address) const noexcept;
-  bool WrittenBeforeStart() const noexcept { return !holdsPattern(pattern_, patternSize_); }
+  bool WrittenBeforeStart() const noexcept { return !blocks_.holdsPattern(pattern_, patternSize_); }
   bool WrittenPastEnd() const noexcept {
-    return !holdsPattern(buffer_ + TextBufferSize, trailerSize_);
+    return trailerSize_ != 0 && !blocks_.holdsPattern(buffer_ + TextBufferSize, trailerSize_);
   }
 
   bool inUse = false;
 
 private:
+  const BlockOperations &blocks_ = WidestBlockOperations();
   char *region_ = nullptr; // the whole allocation
   std::size_t regionSize_ = 0;
   char *pattern_ = nullptr; // the pattern, up to the buffer
@@ -97,13 +72,17 @@ GuardedTextBuffer::Region::Region() {
   patternSize_ = page - TextBufferSize;
 #else
   // No page protection to lean on here: a pattern on both sides.
-  patternSize_ = 64;
-  trailerSize_ = 64;
+  patternSize_ = Block;
+  trailerSize_ = Block;
   regionSize_ = patternSize_ + TextBufferSize + trailerSize_;
   region_ = new char[regionSize_];
   pattern_ = region_;
 #endif
+  // A page and the buffer are whole blocks, so both sides of the buffer are.
+  static_assert(TextBufferSize % Block == 0);
   buffer_ = pattern_ + patternSize_;
+  FillPattern(pattern_, patternSize_);
+  FillPattern(buffer_ + TextBufferSize, trailerSize_);
 }
 
 GuardedTextBuffer::Region::~Region() {
@@ -129,11 +108,23 @@ GuardedTextBuffer::Place GuardedTextBuffer::Region::PlaceOf(const void *address)
 
 namespace {
 
+using KeptRegions = std::array<std::unique_ptr<GuardedTextBuffer::Region>, 2>;
+
 // The regions this thread keeps, made at its first use of each and released
-// when the thread ends (the main thread's at exit).
+// when the thread ends (the main thread's at exit). A thread's own storage
+// costs a library call at every use here; the plain pointer takes one, where
+// the owner, whose destructor must be registered, would take two.
+KeptRegions &thisThreadsRegions() {
+  thread_local KeptRegions *regions = nullptr;
+  if (regions == nullptr) {
+    thread_local KeptRegions owner;
+    regions = &owner;
+  }
+  return *regions;
+}
+
 GuardedTextBuffer::Region *keptRegion() {
-  thread_local std::array<std::unique_ptr<GuardedTextBuffer::Region>, 2> kept;
-  for (auto &region : kept) {
+  for (auto &region : thisThreadsRegions()) {
     if (!region)
       region = std::make_unique<GuardedTextBuffer::Region>();
     if (!region->inUse)
@@ -144,8 +135,8 @@ GuardedTextBuffer::Region *keptRegion() {
 
 } // namespace
 
-GuardedTextBuffer::GuardedTextBuffer(std::wstring name, const TextBuffer &initial)
-    : name_(std::move(name)), region_(keptRegion()) {
+GuardedTextBuffer::GuardedTextBuffer(std::wstring_view name, const TextBuffer &initial)
+    : name_(name), region_(keptRegion()) {
   if (region_ == nullptr) {
     ownRegion_ = std::make_unique<Region>();
     region_ = ownRegion_.get();
@@ -159,7 +150,7 @@ GuardedTextBuffer::~GuardedTextBuffer() {
 }
 
 void GuardedTextBuffer::CopyTo(TextBuffer &target) const {
-  std::memcpy(target.data(), buffer_, TextBufferSize);
+  region_->CopyTo(target);
 }
 
 GuardedTextBuffer::Place GuardedTextBuffer::PlaceOf(const void *address) const noexcept {

@@ -13,19 +13,19 @@
 
 #include <cstddef>
 #include <memory>
-#include <string>
+#include <string_view>
 
 class GuardedTextBuffer {
 public:
-  // name: the buffer's name in messages ("Str1"). The copy starts with the
-  // contents of initial.
-  GuardedTextBuffer(std::wstring name, const TextBuffer &initial);
+  // name: the buffer's name in messages ("Str1"), which must outlive the
+  // buffer. The copy starts with the contents of initial.
+  GuardedTextBuffer(std::wstring_view name, const TextBuffer &initial);
   ~GuardedTextBuffer();
   GuardedTextBuffer(const GuardedTextBuffer &) = delete;
   GuardedTextBuffer &operator=(const GuardedTextBuffer &) = delete;
 
   char *data() noexcept { return buffer_; }
-  const std::wstring &Name() const noexcept { return name_; }
+  std::wstring_view Name() const noexcept { return name_; }
   void CopyTo(TextBuffer &target) const;
 
   // Where an address that faulted lies: in the inaccessible memory after the
@@ -41,7 +41,7 @@ public:
   class Region;
 
 private:
-  std::wstring name_;
+  std::wstring_view name_;
   Region *region_;
   std::unique_ptr<Region> ownRegion_; // when the thread's kept ones are all in use
   char *buffer_;

@@ -41,6 +41,7 @@ TEST(ContractBreach, WritesOutsideATextBufferAreNamedAndTheCallerBuffersUntouche
       {"10,000 bytes past Str1", 10000, 0,
        L"\"Version\" in rotor.dll " + writePastEnd + L"Str1" + pastEndFix},
       {"the byte before Str1", -1, 0, L"\"Version\" in rotor.dll" + beforeStart},
+      {"1,000 bytes before Str1", -1000, 0, L"\"Version\" in rotor.dll" + beforeStart},
       {"5,000 bytes before Str1", -5000, 0, L"\"Version\" in rotor.dll" + beforeStart},
       {"one byte past the first buffer", 0, 1,
        L"\"ReturnTwoStrings\" in rotor.dll " + writePastEnd + L"Str1" + pastEndFix},
@@ -72,6 +73,28 @@ TEST(ContractBreach, WritesOutsideATextBufferAreNamedAndTheCallerBuffersUntouche
     EXPECT_EQ(numChar, 1234);
     EXPECT_EQ(getAzimuth(), 90);
   }
+}
+
+// Only what an entry does during its own call is its breach: a library that
+// writes later through an address it kept has written over memory the
+// program no longer lends it, and the next call is not blamed for it.
+TEST(ContractBreach, AWriteThroughAKeptAddressIsNotBlamedOnTheNextCall) {
+  ControlledLibrary library(L"broken_buffers");
+  library.Control<void(WINAPI *)(std::int32_t)>("SetVersionOverrun")(0);
+  library.Control<void(WINAPI *)(std::int32_t)>("SetStringsOverrun")(0);
+  auto setLateWrite = library.Control<void(WINAPI *)(std::int32_t)>("SetLateWrite");
+  for (std::int32_t bytesBefore : {1, 1000}) {
+    SCOPED_TRACE(bytesBefore);
+    setLateWrite(bytesBefore);
+    TextBuffer buf1{}, buf2{};
+    std::int32_t numChar = 0;
+    EXPECT_EQ(BreachOf([&] { Version(buf1, numChar); }), L"");
+    EXPECT_EQ(getAzimuth(), 90); // writes before the Str1 that Version was lent
+    EXPECT_EQ(BreachOf([&] { ReturnTwoStrings(buf1, buf2); }), L"");
+    EXPECT_EQ(std::string(buf1.data(), buf1.size()), std::string(256, '1'));
+    EXPECT_EQ(BreachOf([&] { Version(buf1, numChar); }), L"");
+  }
+  setLateWrite(0);
 }
 
 TEST(ContractBreach, FullBuffersWithoutAnEndingZeroAreNoBreach) {

@@ -1,0 +1,161 @@
+#include "BufferBlocks.h"
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <immintrin.h>
+#define TT_X86_VECTORS 1
+#else
+#define TT_X86_VECTORS 0
+#endif
+
+namespace {
+
+// One word repeated, so that a check compares with a constant.
+using PatternWord = std::uint64_t;
+constexpr PatternWord Pattern = 0x948F86B9B0ABA2A5u; // A5 A2 AB B0 B9 86 8F 94 in memory
+
+bool holdsInWords(const char *memory, std::size_t size) {
+  // Four differences at a time, one per word of a group, so the loads need
+  // not wait on one another.
+  PatternWord difference[4] = {0, 0, 0, 0};
+  for (std::size_t i = 0; i < size; i += 4 * sizeof(PatternWord))
+    for (std::size_t j = 0; j < 4; ++j) {
+      PatternWord word;
+      std::memcpy(&word, memory + i + j * sizeof word, sizeof word);
+      difference[j] |= word ^ Pattern;
+    }
+  return (difference[0] | difference[1] | difference[2] | difference[3]) == 0;
+}
+
+void copyInWords(char *to, const char *from, std::size_t size) {
+  std::memcpy(to, from, size);
+}
+
+#if TT_X86_VECTORS
+
+// Each block is four 16-byte parts, two 32-byte ones or one of 64 bytes.
+__attribute__((target("sse2"))) bool holdsInSse2(const char *memory, std::size_t size) {
+  const __m128i pattern = _mm_set1_epi64x(static_cast<long long>(Pattern));
+  __m128i difference[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(),
+                           _mm_setzero_si128()};
+  for (std::size_t i = 0; i < size; i += Block)
+    for (std::size_t j = 0; j < 4; ++j) {
+      const __m128i part = _mm_loadu_si128(reinterpret_cast<const __m128i *>(memory + i + 16 * j));
+      difference[j] = _mm_or_si128(difference[j], _mm_xor_si128(part, pattern));
+    }
+  const __m128i all = _mm_or_si128(_mm_or_si128(difference[0], difference[1]),
+                                   _mm_or_si128(difference[2], difference[3]));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(all, _mm_setzero_si128())) == 0xFFFF;
+}
+
+__attribute__((target("avx2"))) bool holdsInAvx2(const char *memory, std::size_t size) {
+  const __m256i pattern = _mm256_set1_epi64x(static_cast<long long>(Pattern));
+  __m256i difference[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
+  for (std::size_t i = 0; i < size; i += Block)
+    for (std::size_t j = 0; j < 2; ++j) {
+      const __m256i part =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i *>(memory + i + 32 * j));
+      difference[j] = _mm256_or_si256(difference[j], _mm256_xor_si256(part, pattern));
+    }
+  const __m256i all = _mm256_or_si256(difference[0], difference[1]);
+  return _mm256_testz_si256(all, all) != 0;
+}
+
+__attribute__((target("avx512f"))) bool holdsInAvx512(const char *memory, std::size_t size) {
+  const __m512i pattern = _mm512_set1_epi64(static_cast<long long>(Pattern));
+  __m512i difference[2] = {_mm512_setzero_si512(), _mm512_setzero_si512()};
+  std::size_t i = 0;
+  for (; i + 2 * Block <= size; i += 2 * Block)
+    for (std::size_t j = 0; j < 2; ++j) {
+      const __m512i part = _mm512_loadu_si512(memory + i + Block * j);
+      difference[j] = _mm512_or_si512(difference[j], _mm512_xor_si512(part, pattern));
+    }
+  if (i < size)
+    difference[0] =
+        _mm512_or_si512(difference[0], _mm512_xor_si512(_mm512_loadu_si512(memory + i), pattern));
+  const __m512i all = _mm512_or_si512(difference[0], difference[1]);
+  return _mm512_test_epi64_mask(all, all) == 0;
+}
+
+__attribute__((target("sse2"))) void copyInSse2(char *to, const char *from, std::size_t size) {
+  for (std::size_t i = 0; i < size; i += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i)));
+}
+
+__attribute__((target("avx2"))) void copyInAvx2(char *to, const char *from, std::size_t size) {
+  for (std::size_t i = 0; i < size; i += 32)
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + i),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + i)));
+}
+
+__attribute__((target("avx512f"))) void copyInAvx512(char *to, const char *from, std::size_t size) {
+  for (std::size_t i = 0; i < size; i += Block)
+    _mm512_storeu_si512(to + i, _mm512_loadu_si512(from + i));
+}
+
+#endif
+
+constexpr BlockOperations inWords = {holdsInWords, copyInWords};
+#if TT_X86_VECTORS
+constexpr BlockOperations inSse2 = {holdsInSse2, copyInSse2};
+constexpr BlockOperations inAvx2 = {holdsInAvx2, copyInAvx2};
+constexpr BlockOperations inAvx512 = {holdsInAvx512, copyInAvx512};
+#endif
+
+BlockWidth widestSupported() {
+  for (BlockWidth width : {BlockWidth::Avx512, BlockWidth::Avx2, BlockWidth::Sse2})
+    if (BlockWidthSupported(width))
+      return width;
+  return BlockWidth::Words;
+}
+
+} // namespace
+
+bool BlockWidthSupported(BlockWidth width) {
+  if (width == BlockWidth::Words)
+    return true;
+#if TT_X86_VECTORS
+  // The compiler's checks also ask whether the system saves the registers.
+  __builtin_cpu_init();
+  switch (width) {
+  case BlockWidth::Sse2:
+    return __builtin_cpu_supports("sse2");
+  case BlockWidth::Avx2:
+    return __builtin_cpu_supports("avx2");
+  case BlockWidth::Avx512:
+    return __builtin_cpu_supports("avx512f");
+  case BlockWidth::Words:
+    break;
+  }
+#endif
+  return false;
+}
+
+void FillPattern(char *memory, std::size_t size) {
+  for (std::size_t i = 0; i < size; i += sizeof Pattern)
+    std::memcpy(memory + i, &Pattern, sizeof Pattern);
+}
+
+const BlockOperations &BlockOperationsIn(BlockWidth width) {
+  switch (width) {
+#if TT_X86_VECTORS
+  case BlockWidth::Sse2:
+    return inSse2;
+  case BlockWidth::Avx2:
+    return inAvx2;
+  case BlockWidth::Avx512:
+    return inAvx512;
+#endif
+  default:
+    return inWords;
+  }
+}
+
+const BlockOperations &WidestBlockOperations() {
+  static const BlockOperations &widest = BlockOperationsIn(widestSupported());
+  return widest;
+}
