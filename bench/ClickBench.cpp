@@ -40,8 +40,9 @@ void CallAdd() {
   Sink = Sink + RotorEntry<AddFunc>("Add")(OperandA, OperandB);
 }
 
+// Both sides start from cleared buffers, as the window's handler does.
 void CallReturnTwoStrings() {
-  char buf1[256], buf2[256];
+  char buf1[256] = {}, buf2[256] = {};
   RotorEntry<ReturnTwoStringsFunc>("ReturnTwoStrings")(buf1, buf2);
   Sink = Sink + buf1[0] + buf2[0];
 }
@@ -184,8 +185,10 @@ int wmain(int argc, wchar_t **argv) {
           TimeClicks(command.bareButton, clicks, BareClickWindow::Pump, command.resetBare));
       program.push_back(
           TimeClicks(command.programButton, clicks, PumpProgram, command.resetProgram));
-      std::fprintf(stderr, "%s run %d: library call %.2f us, bare click %.1f us, click %.1f us\n",
-                   command.name, run, library.back(), plain.back(), program.back());
+      std::fprintf(stderr,
+                   "%s run %d: library call %.2f us, checked call %.2f us, bare click %.1f us, "
+                   "click %.1f us\n",
+                   command.name, run, library.back(), wrapper.back(), plain.back(), program.back());
     }
     const std::string name = command.name;
     // Against the library call a click is information, not a target: the

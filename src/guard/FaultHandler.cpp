@@ -10,7 +10,12 @@
 
 namespace {
 
-thread_local GuardFrame *activeFrame = nullptr;
+// This thread's innermost guarded call, read at every call and by the
+// handler at every exception of the process.
+const ThreadSlot<GuardFrame> &activeFrame() {
+  static const ThreadSlot<GuardFrame> slot;
+  return slot;
+}
 // Set while this thread works out whether a fault can reach its frame: an
 // exception raised meanwhile came from that look at the broken stack, which
 // the system's dispatch would trip over in the same way.
@@ -49,13 +54,13 @@ void record(RecordedFault &fault, const EXCEPTION_RECORD &record, const CONTEXT 
 }
 
 [[noreturn]] void jumpBack(GuardFrame &frame) {
-  *frame.activeSlot = frame.enclosing;
+  activeFrame().Set(frame.enclosing);
   __builtin_longjmp(frame.jumpBuffer, 1);
 }
 
 // Kept small: after a stack overflow it runs on the last page of the stack.
 LONG CALLBACK onException(EXCEPTION_POINTERS *pointers) {
-  GuardFrame *frame = activeFrame;
+  GuardFrame *frame = activeFrame().Get();
   if (frame == nullptr)
     return EXCEPTION_CONTINUE_SEARCH;
   if (probing) {
@@ -97,17 +102,17 @@ private:
 } // namespace
 
 void InstallFaultHandler() {
+  activeFrame(); // made before the handler can ask for it
   static const VectoredHandlerRegistration registration(onException);
 }
 
 void EnterGuard(GuardFrame &frame) {
-  frame.activeSlot = &activeFrame;
-  frame.enclosing = activeFrame;
-  activeFrame = &frame;
+  frame.enclosing = activeFrame().Get();
+  activeFrame().Set(&frame);
 }
 
 void LeaveGuard(GuardFrame &frame) {
-  *frame.activeSlot = frame.enclosing;
+  activeFrame().Set(frame.enclosing);
 }
 
 void *CurrentHandlerChain() {

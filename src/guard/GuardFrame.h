@@ -11,6 +11,7 @@
 // its handler chain or its stack), since then nothing would ever reach it.
 #include "FaultKind.h"
 #include "FloatingPointState.h"
+#include "ThreadBlock.h"
 
 #include <windows.h>
 
@@ -41,9 +42,6 @@ struct GuardFrame {
   FloatingPointControl callerControl;
   RecordedFault fault;
   GuardFrame *enclosing = nullptr;
-  // The thread's own slot for its innermost frame, found once at entry: each
-  // look-up of a thread's storage is a library call.
-  GuardFrame **activeSlot = nullptr;
 };
 
 // Installs the process's vectored handler on first use; it stays for the rest
@@ -69,18 +67,6 @@ bool FrameReachable(GuardFrame &frame, const CONTEXT &context);
 // to it, so it is put back after every recovery.
 void *CurrentHandlerChain();
 void RestoreHandlerChain(void *head);
-
-// This thread's information block, read from its segment register (the
-// system header's inline reader trips the compiler's bounds warning).
-inline NT_TIB *ThreadInformationBlock() {
-  NT_TIB *block;
-#if defined(__i386__)
-  asm("movl %%fs:0x18, %0" : "=r"(block));
-#else
-  asm("movq %%gs:0x30, %0" : "=r"(block));
-#endif
-  return block;
-}
 
 // Records the exception in the frame and jumps back to it, leaving the frame.
 [[noreturn]] void TakeException(GuardFrame &frame, const EXCEPTION_RECORD &record,

@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <new>
 
 #if defined(_WIN32)
+#include "ThreadBlock.h"
+
 #include <windows.h>
 #endif
 
@@ -111,16 +112,22 @@ namespace {
 using KeptRegions = std::array<std::unique_ptr<GuardedTextBuffer::Region>, 2>;
 
 // The regions this thread keeps, made at its first use of each and released
-// when the thread ends (the main thread's at exit). A thread's own storage
-// costs a library call at every use here; the plain pointer takes one, where
-// the owner, whose destructor must be registered, would take two.
+// when the thread ends (the main thread's at exit). The compiler's thread
+// storage costs a library call with a lock at every use, so the owner,
+// whose destructor the thread must know of, is reached once; after that the
+// thread finds its regions in a slot of the system's thread storage.
 KeptRegions &thisThreadsRegions() {
-  thread_local KeptRegions *regions = nullptr;
-  if (regions == nullptr) {
-    thread_local KeptRegions owner;
-    regions = &owner;
-  }
-  return *regions;
+#if defined(_WIN32)
+  static const ThreadSlot<KeptRegions> regions;
+  if (KeptRegions *kept = regions.Get())
+    return *kept;
+  thread_local KeptRegions owner;
+  regions.Set(&owner);
+  return owner;
+#else
+  thread_local KeptRegions owner;
+  return owner;
+#endif
 }
 
 GuardedTextBuffer::Region *keptRegion() {
