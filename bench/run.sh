@@ -77,18 +77,21 @@ echo "Clicks: $runs runs of $clicks clicks per command..." >&2
 click_rows=()
 while IFS= read -r line; do click_rows+=("$line"); done < <(
   wine_run ./bench_clicks.exe "$runs" "$clicks" 2>>"$log" | grep '^ROW')
-echo "Start-up of the 32-bit program in the 32-bit test machine: $runs runs..." >&2
+# Under emulation one start varies by a third from the next, so the machine
+# starts each program three times as often.
+guest_runs=$((3 * runs))
+echo "Start-up of the 32-bit program in the 32-bit test machine: $guest_runs runs..." >&2
 "$root/scripts/guest32/build-image.sh"
 # Absolute times under emulation mean little; the ratios to the i686 floors
 # started in the same boot do.
 guest_startup() {
   "$root/scripts/guest32/run.sh" "$root" bash -c \
     ". '$root/cmake/wine-prefix.sh' && cd build/bench-product/bin && \"\${virtual_display[@]}\" \
-       '$root/cmake/wine-run.sh' --wine32 ./bench_launcher.exe $runs \
+       '$root/cmake/wine-run.sh' --wine32 ./bench_launcher.exe $guest_runs \
        TessarinTest.exe bare_window.exe bare_controls.exe"
 }
 while IFS= read -r line; do rows+=("$line"); done < <(
-  guest_startup 2>>"$log" | tr -d '\r' | grep '^ROW.Start-up' |
+  guest_startup 2>>"$log" | tr -d '\r' | tee -a "$log" | grep '^ROW.Start-up' |
     sed 's/^ROW\tStart-up to window shown and idle, vs /ROW\tStart-up of the PE32 program in the emulated 32-bit machine, vs /; s/ one empty window/ one empty i686 window/; s/ plain Win32/ plain i686 Win32/')
 rows+=("${click_rows[@]}")
 

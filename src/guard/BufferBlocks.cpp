@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #if defined(__i386__) || defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #define TT_X86_VECTORS 1
 #else
@@ -119,20 +120,29 @@ bool BlockWidthSupported(BlockWidth width) {
   if (width == BlockWidth::Words)
     return true;
 #if TT_X86_VECTORS
-  // The compiler's checks also ask whether the system saves the registers.
-  __builtin_cpu_init();
-  switch (width) {
-  case BlockWidth::Sse2:
-    return __builtin_cpu_supports("sse2");
-  case BlockWidth::Avx2:
-    return __builtin_cpu_supports("avx2");
-  case BlockWidth::Avx512:
-    return __builtin_cpu_supports("avx512f");
-  case BlockWidth::Words:
-    break;
-  }
-#endif
+  // Asked of the processor directly: the compiler's own check takes in its
+  // whole table of processor models.
+  unsigned eax, ebx, ecx, edx;
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0)
+    return false;
+  if (width == BlockWidth::Sse2)
+    return (edx & bit_SSE2) != 0;
+  // The wider registers are usable only where the system saves them at
+  // every switch of threads, as XCR0 says: the upper halves of YMM, and for
+  // AVX-512 the mask registers and ZMM too.
+  if ((ecx & bit_OSXSAVE) == 0 || (ecx & bit_AVX) == 0)
+    return false;
+  unsigned xcr0Low, xcr0High;
+  asm("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
+  constexpr unsigned ymmState = 0x6, zmmState = 0xE6;
+  if ((xcr0Low & ymmState) != ymmState || __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0)
+    return false;
+  if (width == BlockWidth::Avx2)
+    return (ebx & bit_AVX2) != 0;
+  return (xcr0Low & zmmState) == zmmState && (ebx & bit_AVX512F) != 0;
+#else
   return false;
+#endif
 }
 
 void FillPattern(char *memory, std::size_t size) {
