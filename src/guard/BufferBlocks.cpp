@@ -42,7 +42,7 @@ __attribute__((target("sse2"))) bool holdsInSse2(const char *memory, std::size_t
   const __m128i pattern = _mm_set1_epi64x(static_cast<long long>(Pattern));
   __m128i difference[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(),
                            _mm_setzero_si128()};
-  for (std::size_t i = 0; i < size; i += Block)
+  for (std::size_t i = 0; i < size; i += BufferBlock)
     for (std::size_t j = 0; j < 4; ++j) {
       const __m128i part = _mm_loadu_si128(reinterpret_cast<const __m128i *>(memory + i + 16 * j));
       difference[j] = _mm_or_si128(difference[j], _mm_xor_si128(part, pattern));
@@ -55,7 +55,7 @@ __attribute__((target("sse2"))) bool holdsInSse2(const char *memory, std::size_t
 __attribute__((target("avx2"))) bool holdsInAvx2(const char *memory, std::size_t size) {
   const __m256i pattern = _mm256_set1_epi64x(static_cast<long long>(Pattern));
   __m256i difference[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
-  for (std::size_t i = 0; i < size; i += Block)
+  for (std::size_t i = 0; i < size; i += BufferBlock)
     for (std::size_t j = 0; j < 2; ++j) {
       const __m256i part =
           _mm256_loadu_si256(reinterpret_cast<const __m256i *>(memory + i + 32 * j));
@@ -69,9 +69,9 @@ __attribute__((target("avx512f"))) bool holdsInAvx512(const char *memory, std::s
   const __m512i pattern = _mm512_set1_epi64(static_cast<long long>(Pattern));
   __m512i difference[2] = {_mm512_setzero_si512(), _mm512_setzero_si512()};
   std::size_t i = 0;
-  for (; i + 2 * Block <= size; i += 2 * Block)
+  for (; i + 2 * BufferBlock <= size; i += 2 * BufferBlock)
     for (std::size_t j = 0; j < 2; ++j) {
-      const __m512i part = _mm512_loadu_si512(memory + i + Block * j);
+      const __m512i part = _mm512_loadu_si512(memory + i + BufferBlock * j);
       difference[j] = _mm512_or_si512(difference[j], _mm512_xor_si512(part, pattern));
     }
   if (i < size)
@@ -94,7 +94,7 @@ __attribute__((target("avx2"))) void copyInAvx2(char *to, const char *from, std:
 }
 
 __attribute__((target("avx512f"))) void copyInAvx512(char *to, const char *from, std::size_t size) {
-  for (std::size_t i = 0; i < size; i += Block)
+  for (std::size_t i = 0; i < size; i += BufferBlock)
     _mm512_storeu_si512(to + i, _mm512_loadu_si512(from + i));
 }
 

@@ -5,8 +5,8 @@
 // so the checks and copies move in the widest steps the processor offers.
 #include <cstddef>
 
-// Everything works on whole blocks: sizes are multiples of Block.
-constexpr std::size_t Block = 64;
+// Everything works on whole blocks: sizes are multiples of BufferBlock.
+constexpr std::size_t BufferBlock = 64;
 
 void FillPattern(char *memory, std::size_t size);
 

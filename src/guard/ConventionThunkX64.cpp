@@ -27,8 +27,8 @@ extern "C" void ThunkCall(ThunkRecord *record);
 // MXCSR, and empties the x87 register stack (FNINIT, only when the stored tag
 // word shows a register in use: it is slow), which no x64 entry may leave
 // anything on; the caller puts its control words back and clears the status
-// flags. (Storing the
-// environment masks the x87's exceptions; nothing on x64 waits for one.)
+// flags. (Storing the environment masks the x87's exceptions; nothing on x64
+// waits for one.)
 asm(R"(
   .text
   .macro STORE_PRESERVED gprAt, xmmAt

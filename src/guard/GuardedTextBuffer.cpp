@@ -73,14 +73,14 @@ GuardedTextBuffer::Region::Region() {
   patternSize_ = page - TextBufferSize;
 #else
   // No page protection to lean on here: a pattern on both sides.
-  patternSize_ = Block;
-  trailerSize_ = Block;
+  patternSize_ = BufferBlock;
+  trailerSize_ = BufferBlock;
   regionSize_ = patternSize_ + TextBufferSize + trailerSize_;
   region_ = new char[regionSize_];
   pattern_ = region_;
 #endif
   // A page and the buffer are whole blocks, so both sides of the buffer are.
-  static_assert(TextBufferSize % Block == 0);
+  static_assert(TextBufferSize % BufferBlock == 0);
   buffer_ = pattern_ + patternSize_;
   FillPattern(pattern_, patternSize_);
   FillPattern(buffer_ + TextBufferSize, trailerSize_);

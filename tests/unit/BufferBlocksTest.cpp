@@ -16,7 +16,7 @@ constexpr const char *widthNames[] = {"words", "SSE2", "AVX2", "AVX-512"};
 
 // One page of pattern less a 256-byte buffer, as on Windows, and the small
 // sizes that leave a partial step at the end for the wider widths.
-constexpr std::size_t sizes[] = {Block, 2 * Block, 3 * Block, 4096 - 256};
+constexpr std::size_t sizes[] = {BufferBlock, 2 * BufferBlock, 3 * BufferBlock, 4096 - 256};
 
 TEST(BufferBlocks, EveryWidthSeesEachChangedByteOfThePattern) {
   for (std::size_t w = 0; w < std::size(widths); ++w) {
@@ -28,7 +28,7 @@ TEST(BufferBlocks, EveryWidthSeesEachChangedByteOfThePattern) {
       SCOPED_TRACE(size);
       // One block more than the size, so that a change just past the end
       // shows the check reads no further than it is told.
-      std::vector<char> memory(size + Block);
+      std::vector<char> memory(size + BufferBlock);
       FillPattern(memory.data(), memory.size());
       ASSERT_TRUE(blocks.holdsPattern(memory.data(), size));
       EXPECT_TRUE(blocks.holdsPattern(memory.data(), 0));
@@ -61,14 +61,14 @@ TEST(BufferBlocks, EveryWidthCopiesExactlyTheBlocksItIsGiven) {
     if (!BlockWidthSupported(widths[w]))
       continue;
     SCOPED_TRACE(widthNames[w]);
-    for (std::size_t size : {Block, 4 * Block}) {
+    for (std::size_t size : {BufferBlock, 4 * BufferBlock}) {
       SCOPED_TRACE(size);
-      std::vector<char> from(size), to(size + Block, 'x');
+      std::vector<char> from(size), to(size + BufferBlock, 'x');
       for (std::size_t i = 0; i < size; ++i)
         from[i] = static_cast<char>(i * 7 + 3);
       BlockOperationsIn(widths[w]).copy(to.data(), from.data(), size);
       EXPECT_EQ(std::memcmp(to.data(), from.data(), size), 0);
-      EXPECT_EQ(std::string(to.data() + size, Block), std::string(Block, 'x'));
+      EXPECT_EQ(std::string(to.data() + size, BufferBlock), std::string(BufferBlock, 'x'));
     }
   }
 }
