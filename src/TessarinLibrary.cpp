@@ -43,17 +43,19 @@ constexpr wchar_t libraryName[] = L"rotor.dll";
 struct FoundEntry {
   const void *address = nullptr;
   std::wstring_view name;
+  const ArmedForCalls *armed = nullptr; // the scope it was loaded in, and is called in
 
   explicit operator bool() const { return address != nullptr; }
-  EntryCall Call() const { return EntryCall(address, name, libraryName); }
+  EntryCall Call() const { return EntryCall(address, name, libraryName, armed); }
 };
 
-// Loads the library and looks up one entry. A found entry keeps the load
-// reference it took (the library stays loaded); a missing entry gives it back.
-// Whatever the library's start-up changed of the floating-point control is
-// put back by the load.
-FoundEntry findExport(const char *exported, std::wstring_view shown) {
-  HMODULE module = LoadForeignLibrary(libraryName).module;
+// Loads the library and looks up one entry, inside the caller's armed scope,
+// which its call then runs in too. A found entry keeps the load reference it
+// took (the library stays loaded); a missing entry gives it back. Whatever
+// the library's start-up changed of the floating-point control is put back
+// by the load.
+FoundEntry findExport(const char *exported, std::wstring_view shown, const ArmedForCalls &armed) {
+  HMODULE module = LoadForeignLibrary(libraryName, armed).module;
   dllHandle = reinterpret_cast<std::uintptr_t>(module);
   if (module == nullptr)
     return {};
@@ -62,17 +64,23 @@ FoundEntry findExport(const char *exported, std::wstring_view shown) {
     FreeLibrary(module);
     return {};
   }
-  return {reinterpret_cast<const void *>(entry), shown};
+  return {reinterpret_cast<const void *>(entry), shown, &armed};
 }
 
-template <std::size_t Size> FoundEntry findEntry(const EntryName<Size> &name) {
-  return findExport(name.exported, std::wstring_view(name.shown, Size - 1));
+template <std::size_t Size>
+FoundEntry findEntry(const EntryName<Size> &name, const ArmedForCalls &armed) {
+  return findExport(name.exported, std::wstring_view(name.shown, Size - 1), armed);
 }
 
-double callDoubleEntry(const FoundEntry &entry, double a, double b) {
+// The result as the entry left it: stored into a double only once the
+// program's own control is back, since the store itself may trap.
+template <std::size_t Size>
+EntryDouble callDoubleEntry(const EntryName<Size> &name, double a, double b) {
+  const ArmedForCalls armed;
+  const FoundEntry entry = findEntry(name, armed);
   if (!entry)
     return 0.0;
-  return StoreDouble(entry.Call().Double(a).Double(b).CallDouble());
+  return entry.Call().Double(a).Double(b).CallDouble();
 }
 
 } // namespace
@@ -80,7 +88,8 @@ double callDoubleEntry(const FoundEntry &entry, double a, double b) {
 // Each text buffer goes to the entry as a guarded copy; the caller's buffer
 // gets the copy's contents only when the call returned cleanly.
 bool Version(TextBuffer &Str1, std::int32_t &numChar) {
-  const FoundEntry entry = findEntry(VersionName);
+  const ArmedForCalls armed;
+  const FoundEntry entry = findEntry(VersionName, armed);
   if (!entry)
     return false;
   GuardedTextBuffer buffer1(L"Str1", Str1);
@@ -91,22 +100,24 @@ bool Version(TextBuffer &Str1, std::int32_t &numChar) {
 }
 
 double Multiply(double a, double b) {
-  return callDoubleEntry(findEntry(MultiplyName), a, b);
+  return StoreDouble(callDoubleEntry(MultiplyName, a, b));
 }
 
 std::int32_t getAzimuth() {
-  const FoundEntry entry = findEntry(getAzimuthName);
+  const ArmedForCalls armed;
+  const FoundEntry entry = findEntry(getAzimuthName, armed);
   if (!entry)
     return 0;
   return entry.Call().CallInt32();
 }
 
 double AddDouble(double a, double b) {
-  return callDoubleEntry(findEntry(AddName), a, b);
+  return StoreDouble(callDoubleEntry(AddName, a, b));
 }
 
 void ReturnTwoStrings(TextBuffer &Str1, TextBuffer &Str2) {
-  const FoundEntry entry = findEntry(ReturnTwoStringsName);
+  const ArmedForCalls armed;
+  const FoundEntry entry = findEntry(ReturnTwoStringsName, armed);
   if (!entry)
     return;
   GuardedTextBuffer buffer1(L"Str1", Str1);
@@ -118,7 +129,8 @@ void ReturnTwoStrings(TextBuffer &Str1, TextBuffer &Str2) {
 
 // Flags travel in a 32-bit slot each, holding exactly 0 or 1.
 bool ANDER(bool a, bool b) {
-  const FoundEntry entry = findEntry(ANDERName);
+  const ArmedForCalls armed;
+  const FoundEntry entry = findEntry(ANDERName, armed);
   if (!entry)
     return false;
   return entry.Call().Int32(a ? 1 : 0).Int32(b ? 1 : 0).CallInt32() != 0;

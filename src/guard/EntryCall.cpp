@@ -59,8 +59,9 @@ EContractBreach controlNotRestored(const std::wstring &who, std::wstring_view wh
 
 } // namespace
 
-EntryCall::EntryCall(const void *entry, std::wstring_view entryName, std::wstring_view moduleName)
-    : entryName_(entryName), moduleName_(moduleName) {
+EntryCall::EntryCall(const void *entry, std::wstring_view entryName, std::wstring_view moduleName,
+                     const ArmedForCalls *armed)
+    : entryName_(entryName), moduleName_(moduleName), armed_(armed) {
   record_.entry = entry;
 }
 
@@ -129,13 +130,17 @@ void EntryCall::Invoke(bool floatResult) {
   record_.arguments = words_.data();
   record_.argumentBytes = static_cast<std::uint32_t>(argumentCount_ * 4);
 #endif
+  auto call = [&] {
+    const FloatingPointControl given = CurrentFloatingPointControl();
+    record_.mxcsrBefore = given.mxcsr;
+    record_.x87ControlBefore = given.x87Control;
+    CallThroughThunk(record_, floatResult);
+  };
   try {
-    Guarded([&] {
-      const FloatingPointControl given = CurrentFloatingPointControl();
-      record_.mxcsrBefore = given.mxcsr;
-      record_.x87ControlBefore = given.x87Control;
-      CallThroughThunk(record_, floatResult);
-    });
+    if (armed_ != nullptr)
+      Guarded(call, armed_->Own());
+    else
+      Guarded(call);
   } catch (const EAccessViolation &fault) {
     RaiseBufferFault(fault);
     throw;

@@ -9,6 +9,7 @@
 // direction flag, the x87 register stack and the control words), and so does
 // a write before or past a text buffer.
 #include "ConventionThunk.h"
+#include "FloatingPointState.h"
 #include "GuardErrors.h"
 #include "GuardedTextBuffer.h"
 
@@ -28,8 +29,10 @@ using EntryDouble = double;
 class EntryCall {
 public:
   // entryName and moduleName name the entry in messages: "Multiply",
-  // "rotor.dll". Both must outlive the call.
-  EntryCall(const void *entry, std::wstring_view entryName, std::wstring_view moduleName);
+  // "rotor.dll". Both must outlive the call, and so must armed: the scope the
+  // entry's library was loaded in, if the call runs in it too.
+  EntryCall(const void *entry, std::wstring_view entryName, std::wstring_view moduleName,
+            const ArmedForCalls *armed = nullptr);
 
   // The arguments, first to last.
   EntryCall &Pointer(const void *argument);
@@ -54,6 +57,7 @@ private:
   ThunkRecord record_;
   std::wstring_view entryName_;
   std::wstring_view moduleName_;
+  const ArmedForCalls *armed_;
   std::array<std::uint32_t, 4> words_{}; // 32-bit x86: the stack words
   std::size_t argumentCount_ = 0;        // stack words, or x64 register slots
   std::array<GuardedTextBuffer *, 2> buffers_{};

@@ -96,3 +96,15 @@ void RestoreFloatingPointAfterFault(const FloatingPointControl &saved) {
   asm volatile("fninit" : : : "memory");
   WriteX87Control(saved.x87Control);
 }
+
+ArmedForCalls::ArmedForCalls() : own_(CurrentFloatingPointControl()), calls_(ArmedControl(own_)) {
+  ArmFloatingPointTraps(own_);
+}
+
+ArmedForCalls::~ArmedForCalls() {
+  RestoreFloatingPointControl(own_);
+}
+
+void ArmedForCalls::Rearm() const {
+  RestoreFloatingPointControl(calls_);
+}

@@ -59,3 +59,29 @@ void RestoreFloatingPointControl(const FloatingPointControl &saved);
 // x87 register stack, so the x87 is reset entirely before its control word
 // is restored.
 void RestoreFloatingPointAfterFault(const FloatingPointControl &saved);
+
+// For its lifetime the processor holds the control guarded calls run under,
+// armed from the control found at its start, which its end puts back. A
+// library loaded and called inside one scope costs one change of control
+// instead of three: on some processors each change of the x87 masks costs
+// about a hundred nanoseconds. A guarded call inside the scope puts back the
+// control from before it (Own()) when it returns, so the scope's end then
+// changes nothing. Nothing but the loads and calls may run inside: the
+// program's own arithmetic expects every trap masked.
+class ArmedForCalls {
+public:
+  ArmedForCalls();
+  ~ArmedForCalls();
+  ArmedForCalls(const ArmedForCalls &) = delete;
+  ArmedForCalls &operator=(const ArmedForCalls &) = delete;
+
+  const FloatingPointControl &Own() const { return own_; }
+  const FloatingPointControl &Calls() const { return calls_; }
+  // Sets the calls' control again, its status flags cleared: after foreign
+  // code that may have changed it.
+  void Rearm() const;
+
+private:
+  FloatingPointControl own_;
+  FloatingPointControl calls_;
+};

@@ -1,15 +1,17 @@
 #include "ForeignLoad.h"
 
-ForeignLoad LoadForeignLibrary(const wchar_t *name) {
-  const FloatingPointControl own = CurrentFloatingPointControl();
-  const FloatingPointControl calls = ArmedControl(own);
-  ArmFloatingPointTraps(own);
+ForeignLoad LoadForeignLibrary(const wchar_t *name, const ArmedForCalls &armed) {
   ForeignLoad load;
   load.module = LoadLibraryW(name);
   load.error = load.module == nullptr ? GetLastError() : 0;
   const FloatingPointControl after = CurrentFloatingPointControl();
-  RestoreFloatingPointControl(own);
-  if (!SameControl(calls, after))
-    load.startupChange = ControlChange{calls, after};
+  armed.Rearm();
+  if (!SameControl(armed.Calls(), after))
+    load.startupChange = ControlChange{armed.Calls(), after};
   return load;
+}
+
+ForeignLoad LoadForeignLibrary(const wchar_t *name) {
+  const ArmedForCalls armed;
+  return LoadForeignLibrary(name, armed);
 }

@@ -5,8 +5,8 @@
 // armed, the program's precision and rounding): a run-time that saves the
 // control it sees at load, to put it back after handling a fault, then puts
 // back exactly what its call was given. The start-up may leave that control
-// changed (traps unmasked, another precision or rounding); the program's own
-// is put back after every load, and the caller learns what had changed.
+// changed (traps unmasked, another precision or rounding); the calls' own is
+// set again after every load, and the caller learns what had changed.
 #include "FloatingPointState.h"
 
 #include <windows.h>
@@ -24,4 +24,8 @@ struct ForeignLoad {
   std::optional<ControlChange> startupChange; // what the load left changed, put back since
 };
 
+// Loads the library inside armed, whose calls' control the start-up is
+// given and finds again afterwards, whatever the start-up left.
+ForeignLoad LoadForeignLibrary(const wchar_t *name, const ArmedForCalls &armed);
+// The same in a scope of its own: the program's control is back on return.
 ForeignLoad LoadForeignLibrary(const wchar_t *name);

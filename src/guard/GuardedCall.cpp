@@ -48,11 +48,16 @@ __attribute__((noinline)) bool runArmed(GuardFrame &frame, void (*body)(void *),
 
 } // namespace
 
-void RunGuarded(void (*body)(void *context), void *context) {
+void RunGuarded(void (*body)(void *context), void *context,
+                const FloatingPointControl &callerControl) {
   InstallFaultHandler();
   ReserveDispatchStack();
   GuardFrame frame;
-  frame.callerControl = CurrentFloatingPointControl();
+  frame.callerControl = callerControl;
   if (runArmed(frame, body, context))
     RaiseFault(frame.fault);
+}
+
+void RunGuarded(void (*body)(void *context), void *context) {
+  RunGuarded(body, context, CurrentFloatingPointControl());
 }

@@ -18,10 +18,22 @@
 // exception belongs to the innermost.
 #include <type_traits>
 
-// body(context) is the foreign call; it must not throw C++ exceptions.
+struct FloatingPointControl;
+
+// body(context) is the foreign call; it must not throw C++ exceptions. The
+// traps are armed from, and the control put back to, callerControl: the
+// current control, or the one from before an armed scope the call runs in
+// (FloatingPointState.h).
 void RunGuarded(void (*body)(void *context), void *context);
+void RunGuarded(void (*body)(void *context), void *context,
+                const FloatingPointControl &callerControl);
 
 template <class Body> void Guarded(Body &&body) {
   RunGuarded([](void *context) { (*static_cast<std::remove_reference_t<Body> *>(context))(); },
              &body);
+}
+
+template <class Body> void Guarded(Body &&body, const FloatingPointControl &callerControl) {
+  RunGuarded([](void *context) { (*static_cast<std::remove_reference_t<Body> *>(context))(); },
+             &body, callerControl);
 }

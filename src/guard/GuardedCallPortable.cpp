@@ -6,3 +6,7 @@
 void RunGuarded(void (*body)(void *context), void *context) {
   body(context);
 }
+
+void RunGuarded(void (*body)(void *context), void *context, const FloatingPointControl &) {
+  body(context);
+}
