@@ -12,6 +12,11 @@
 #                      keeps its prefixes on its own disk)
 #   TT_WINE_TEMPLATE   a ready prefix to copy instead of making a new one
 #                      (the 32-bit test machine has one baked in)
+#   TT_WINE_FIRST_DISPLAY  with CTest's CTEST_RESOURCE_GROUP_0_DISPLAY (a test
+#                      given display number N of several): the program runs
+#                      on X display TT_WINE_FIRST_DISPLAY + N, in prefixes of
+#                      that display's own (the 32-bit test machine's window
+#                      tests, side by side: tests/guest32/run-suite.sh)
 # The prefix is made once, under a lock, as wine-prefix.sh says.
 set -euo pipefail
 
@@ -29,6 +34,13 @@ while [ $# -gt 0 ]; do
   esac
 done
 root="${TT_WINE_PREFIX_ROOT:-$root}"
+# A prefix's server keeps its virtual desktop on the display it started on.
+if [ -n "${TT_WINE_FIRST_DISPLAY:-}" ] && [ -n "${CTEST_RESOURCE_GROUP_0_DISPLAY:-}" ]; then
+  display_number="${CTEST_RESOURCE_GROUP_0_DISPLAY#id:}"
+  display_number="${display_number%%,*}"
+  export DISPLAY=":$((TT_WINE_FIRST_DISPLAY + display_number))"
+  root="$root-display$display_number"
+fi
 name="${WINE_PREFIX_NAME:-default}"
 mkdir -p "$root"
 

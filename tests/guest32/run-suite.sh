@@ -1,61 +1,69 @@
 #!/bin/bash
 # Runs inside the 32-bit test machine: the whole CTest run of the 32-bit test
-# build given, in two parts side by side, then ends the Wine servers they
-# started.
-# - The tests that may open windows (label "desktop", those holding the
-#   desktop lock) run one at a time: each Wine prefix shows its own virtual
-#   desktop on the one display, and a test reading the screen in one prefix
-#   was seen to read another prefix's desktop drawn over it.
-# - The others run side by side on the other processors, on a display and in
-#   Wine prefixes of their own, so that nothing of theirs is drawn where a
-#   window test looks, and niced: the window tests, one after another, are
-#   the longer part, and go first when the processors are short.
-# Each part's output follows the other's; the status is nonzero when either
-# part failed.
+# build given, as many tests side by side as the machine has processors,
+# then ends the Wine servers they started and the displays.
+# - The tests that may open windows (label "desktop") each take one of
+#   several displays (CTest's resource "display", one test to a display at a
+#   time), with Wine prefixes of that display's own (cmake/wine-run.sh): each
+#   prefix shows its own virtual desktop, and on a shared display a test
+#   reading the screen in one prefix was seen to read another prefix's
+#   desktop drawn over it.
+# - The others run on a display and in Wine prefixes of their own, so that
+#   nothing of theirs is drawn where a window test looks.
+# CTest starts the longest first once it has their times from a run before
+# (kept in the build tree); programs split in shards start first anyway.
 set -u
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../../cmake/wine-prefix.sh"
 build="$1"
-window_prefixes="${TT_WINE_PREFIX_ROOT:-$build/wine}"
-quiet_prefixes="$window_prefixes-no-windows"
-quiet_jobs=$(($(nproc) - 1))
-[ "$quiet_jobs" -ge 1 ] || quiet_jobs=1
-logs="$(mktemp -d)"
+prefixes="${TT_WINE_PREFIX_ROOT:-$build/wine}"
+jobs=$(nproc)
+# A window test keeps its program, Wine's server and its desktop busy: two
+# processors to a display.
+displays=$((jobs / 2))
+[ "$displays" -ge 1 ] || displays=1
+first_display=100
+work="$(mktemp -d)"
 
-# run_part NAME WHAT NICENESS PREFIX-ROOT FIRST-DISPLAY CTEST-ARGS...: one
-# part in the background; its output, then a line saying what it was, how
-# long it took and how it ended, go to $logs/NAME, and its status to
-# $logs/NAME.status. Both parts write CTest's own logs in the one build tree
-# (Testing/): its summaries here are the parts' record.
-# Each part's display is searched from a number of its own: two xvfb-run -a
-# starting at once could pick the same one.
-run_part() {
-  local name="$1" what="$2" niceness="$3" root="$4" display="$5"
-  shift 5
-  (
-    start=$(date +%s)
-    status=0
-    TT_WINE_PREFIX_ROOT="$root" nice -n "$niceness" "${virtual_display[@]}" -n "$display" \
-      ctest --test-dir "$build" --output-on-failure "$@" >"$logs/$name" 2>&1 || status=$?
-    echo "guest32: $what took $(($(date +%s) - start)) s, status $status" >>"$logs/$name"
-    echo "$status" >"$logs/$name.status"
-  ) &
+display_pids=()
+stop_displays() {
+  [ "${#display_pids[@]}" -gt 0 ] && kill "${display_pids[@]}" 2>/dev/null
+  wait "${display_pids[@]}" 2>/dev/null
+  rm -rf "$work"
 }
+trap stop_displays EXIT
+
+resources=()
+for ((n = 0; n < displays; n++)); do
+  number=$((first_display + n))
+  Xvfb ":$number" -screen 0 "${wine_desktop_size}x24" -nolisten tcp -ac >"$work/display$n.log" 2>&1 &
+  display_pids+=($!)
+  resources+=("{\"id\":\"$n\",\"slots\":1}")
+done
+# Until each display takes connections.
+for ((n = 0; n < displays; n++)); do
+  for ((tries = 0; tries < 300; tries++)); do
+    [ -S "/tmp/.X11-unix/X$((first_display + n))" ] && break
+    sleep 0.1
+  done
+  if [ ! -S "/tmp/.X11-unix/X$((first_display + n))" ]; then
+    echo "guest32: display :$((first_display + n)) did not start:" >&2
+    cat "$work/display$n.log" >&2
+    exit 1
+  fi
+done
+(IFS=,; echo "{\"version\":{\"major\":1,\"minor\":0},\"local\":[{\"display\":[${resources[*]}]}]}") \
+  >"$work/resources.json"
 
 start=$(date +%s)
-run_part windows "the tests that may open windows, one at a time," 0 \
-  "$window_prefixes" 99 -L '^desktop$' -j 1
-run_part no-windows "the tests that open none, $quiet_jobs side by side," 10 \
-  "$quiet_prefixes" 199 -LE '^desktop$' -j "$quiet_jobs"
-wait
 status=0
-for part in windows no-windows; do
-  cat "$logs/$part"
-  [ "$(cat "$logs/$part.status" 2>/dev/null)" = 0 ] || status=1
-done
-echo "guest32: 32-bit suite took $(($(date +%s) - start)) s on $(nproc) processors"
-for prefix in "$window_prefixes"/*/ "$quiet_prefixes"/*/; do
+TT_WINE_PREFIX_ROOT="$prefixes" TT_WINE_FIRST_DISPLAY=$first_display \
+  "${virtual_display[@]}" -n 199 \
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" \
+  --resource-spec-file "$work/resources.json" || status=$?
+echo "guest32: 32-bit suite took $(($(date +%s) - start)) s on $jobs processors," \
+  "window tests on $displays displays, status $status"
+for prefix in "$prefixes"/*/ "$prefixes"-display*/*/; do
   [ -d "$prefix" ] && stop_wineserver "$prefix"
 done
-rm -rf "$logs"
 exit "$status"
