@@ -42,6 +42,9 @@ setsid -w bash -c 'scripts/guest32/build-image.sh 2>&1 | sed -u "s/^/[image] /"
 image_job=$!
 jobs_started+=("$image_job")
 
+# The compiler cache (CMakeLists.txt) hashes paths relative to this clone,
+# so that a fresh clone finds what the last one compiled.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 build() { # preset [build options...]
   cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$(nproc)" "${@:2}"
 }
