@@ -33,21 +33,20 @@ stop_displays() {
 }
 trap stop_displays EXIT
 
+# One after another, each until it takes connections: servers starting at
+# once race to make their sockets' folder, and the loser ends.
 resources=()
 for ((n = 0; n < displays; n++)); do
   number=$((first_display + n))
   Xvfb ":$number" -screen 0 "${wine_desktop_size}x24" -nolisten tcp -ac >"$work/display$n.log" 2>&1 &
   display_pids+=($!)
   resources+=("{\"id\":\"$n\",\"slots\":1}")
-done
-# Until each display takes connections.
-for ((n = 0; n < displays; n++)); do
   for ((tries = 0; tries < 300; tries++)); do
-    [ -S "/tmp/.X11-unix/X$((first_display + n))" ] && break
+    [ -S "/tmp/.X11-unix/X$number" ] && break
     sleep 0.1
   done
-  if [ ! -S "/tmp/.X11-unix/X$((first_display + n))" ]; then
-    echo "guest32: display :$((first_display + n)) did not start:" >&2
+  if [ ! -S "/tmp/.X11-unix/X$number" ]; then
+    echo "guest32: display :$number did not start:" >&2
     cat "$work/display$n.log" >&2
     exit 1
   fi
