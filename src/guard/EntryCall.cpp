@@ -130,17 +130,19 @@ void EntryCall::Invoke(bool floatResult) {
   record_.arguments = words_.data();
   record_.argumentBytes = static_cast<std::uint32_t>(argumentCount_ * 4);
 #endif
-  auto call = [&] {
-    const FloatingPointControl given = CurrentFloatingPointControl();
-    record_.mxcsrBefore = given.mxcsr;
-    record_.x87ControlBefore = given.x87Control;
-    CallThroughThunk(record_, floatResult);
-  };
+  // Inside an armed span the program's own control is put back, not the
+  // span's, so that the span's end changes nothing.
+  const FloatingPointControl callerControl =
+      armed_ != nullptr ? armed_->Own() : CurrentFloatingPointControl();
   try {
-    if (armed_ != nullptr)
-      Guarded(call, armed_->Own());
-    else
-      Guarded(call);
+    Guarded(
+        [&] {
+          const FloatingPointControl given = CurrentFloatingPointControl();
+          record_.mxcsrBefore = given.mxcsr;
+          record_.x87ControlBefore = given.x87Control;
+          CallThroughThunk(record_, floatResult);
+        },
+        callerControl);
   } catch (const EAccessViolation &fault) {
     RaiseBufferFault(fault);
     throw;
