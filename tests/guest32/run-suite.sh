@@ -54,6 +54,23 @@ done
 (IFS=,; echo "{\"version\":{\"major\":1,\"minor\":0},\"local\":[{\"display\":[${resources[*]}]}]}") \
   >"$work/resources.json"
 
+# The least memory left during the run, and any process the kernel ended for
+# want of memory, are printed with the summary: a test program ended that way
+# shows only as "Killed".
+least_free_file="$work/least-free"
+watch_memory() {
+  local least=-1 available
+  while sleep 1; do
+    available=$(awk '/^MemAvailable:/ { print int($2 / 1024) }' /proc/meminfo)
+    if [ "$least" -lt 0 ] || [ "$available" -lt "$least" ]; then
+      least=$available
+      echo "$least" >"$least_free_file"
+    fi
+  done
+}
+watch_memory &
+display_pids+=($!)
+
 start=$(date +%s)
 status=0
 TT_WINE_PREFIX_ROOT="$prefixes" TT_WINE_FIRST_DISPLAY=$first_display \
@@ -62,6 +79,9 @@ TT_WINE_PREFIX_ROOT="$prefixes" TT_WINE_FIRST_DISPLAY=$first_display \
   --resource-spec-file "$work/resources.json" || status=$?
 echo "guest32: 32-bit suite took $(($(date +%s) - start)) s on $jobs processors," \
   "window tests on $displays displays, status $status"
+echo "guest32: memory: $(awk '/^MemTotal:/ { print int($2 / 1024) }' /proc/meminfo) MiB," \
+  "at least $(cat "$least_free_file" 2>/dev/null || echo "?") MiB available throughout"
+dmesg 2>/dev/null | grep -iE 'out of memory|oom-kill|killed process' >&2
 for prefix in "$prefixes"/*/ "$prefixes"-display*/*/; do
   [ -d "$prefix" ] && stop_wineserver "$prefix"
 done
