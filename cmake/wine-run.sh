@@ -3,8 +3,10 @@
 #   --prefix-root DIR  folder holding the prefixes; the build passes
 #                      <build tree>/wine (default: build/wintest/wine)
 #   --wine32           run it with 32-bit Wine (default: 64-bit Wine)
-#   --retry-silent-start  a program that ends at once with an error and no
-#                      output at all is started once more (tests pass it)
+#   --retry-lost-runs  a run whose outcome Wine lost is made once more (the
+#                      build's emulator, so every test, passes it): a program
+#                      that ends at once with an error and no output at all,
+#                      or one that Wine's server ended with SIGKILL
 #   WINE_PREFIX_NAME   which prefix (default: "default"); one per set of settings
 #   WINE_LOGPIXELS     screen resolution the prefix reports (default 96)
 #   WINE_DECIMAL       decimal separator of the user locale (default ".")
@@ -24,12 +26,12 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 . "$here/wine-prefix.sh"
 root="$here/../build/wintest/wine"
 wine=$wine64
-retry_silent_start=no
+retry_lost_runs=no
 while [ $# -gt 0 ]; do
   case "$1" in
     --prefix-root) root="$2"; shift 2 ;;
     --wine32) wine=$wine32; shift ;;
-    --retry-silent-start) retry_silent_start=yes; shift ;;
+    --retry-lost-runs) retry_lost_runs=yes; shift ;;
     *) break ;;
   esac
 done
@@ -91,15 +93,29 @@ run() {
   "$wine" "$@" >"$out" 2>"$err" || status=$?
 }
 run "$@"
-# Rarely, under load, a test program ends at its start with an error status
-# and not a byte of output (seen once in a full suite run), most likely
-# before reaching its own code: it gets one more start, and the log says so.
-# A program that fails like that every time still fails.
-if [ "$retry_silent_start" = yes ] && [ "$status" -ne 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
-  first="$status"
+# Two outcomes say nothing of the program itself, and it runs once more; the
+# log says so, and a program that fails like that every time still fails.
+# - Rarely, under load, a test program ends at its start with an error status
+#   and not a byte of output (seen once in a full suite run), most likely
+#   before reaching its own code.
+# - In the loaded 32-bit test machine, a test program was seen ended with
+#   SIGKILL (status 137) after its last line of output, its tests all passed:
+#   Wine's server ends with SIGKILL a process that is slow to leave once its
+#   last thread has ended, so the status Windows would give is lost (the
+#   machine's memory was far from full: its run prints the least left). CTest
+#   ending a test at its time limit ends this script too, so is not taken
+#   for such a run.
+lost_run() {
+  if [ "$status" -eq 137 ]; then
+    echo "was ended with SIGKILL"
+  elif [ "$status" -ne 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
+    echo "ended at once with status $status and no output"
+  fi
+}
+if [ "$retry_lost_runs" = yes ] && [ -n "$(lost_run)" ]; then
+  first="$(lost_run)"
   run "$@"
-  echo "wine-run.sh: the first start of $1 ended with status $first and no output;" \
-    "started again" >>"$err"
+  echo "wine-run.sh: the first run of $1 $first; it was run again" >>"$err"
 fi
 cat "$out"
 cat "$err" >&2
