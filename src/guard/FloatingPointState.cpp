@@ -30,6 +30,50 @@ void clearX87Exceptions(std::uint16_t bitsThatMatter) {
     asm volatile("fnclex" : : : "memory");
 }
 
+// The 28-byte layout fnstenv stores and fldenv loads (32-bit protected
+// mode, which 64-bit code uses too).
+struct X87Environment {
+  std::uint16_t control, reserved1;
+  std::uint16_t status, reserved2;
+  std::uint16_t tags, reserved3;
+  std::uint32_t instructionOffset, instructionSelector, operandOffset, operandSelector;
+};
+static_assert(sizeof(X87Environment) == 28);
+
+constexpr std::uint16_t AllEmptyTags = 0xFFFF;
+
+bool sameX87Masks(std::uint16_t a, std::uint16_t b) {
+  return (a & TrapBit::All) == (b & TrapBit::All);
+}
+
+// Changing the x87 exception masks with fldcw costs about a hundred
+// nanoseconds on some processors (AMD's Zen, measured), and a change of its
+// other bits next to nothing; loading a whole environment (fldenv) unmasks
+// in less than half that time, and storing one (fnstenv, which masks every
+// exception as it stores) masks in less than half too. So the masks change
+// that way, and fldcw sets the rest.
+
+// Unmasks: the control word given, the status flags all clear and the
+// register stack empty. It is called between functions, where the calling
+// conventions keep the register stack empty.
+void loadX87ControlUnmasking(std::uint16_t control) {
+  X87Environment environment{};
+  environment.control = control;
+  environment.tags = AllEmptyTags;
+  asm volatile("fldenv %0"
+               :
+               : "m"(environment)
+               : "memory", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+}
+
+// Masks every exception, then sets the control word given (a control word
+// that masks them all, as the program's own does).
+void loadX87ControlMaskingAll(std::uint16_t control) {
+  X87Environment stored;
+  asm volatile("fnstenv %0" : "=m"(stored) : : "memory");
+  WriteX87Control(control);
+}
+
 } // namespace
 
 std::uint32_t ReadMxcsr() {
@@ -76,8 +120,13 @@ FloatingPointControl ArmedControl(const FloatingPointControl &caller) {
 
 void ArmFloatingPointTraps(const FloatingPointControl &saved) {
   WriteMxcsr(ArmedMxcsr(saved.mxcsr));
+  const std::uint16_t armed = ArmedX87Control(saved.x87Control);
+  if (!sameX87Masks(ReadX87Control(), armed)) {
+    loadX87ControlUnmasking(armed); // its status flags cleared with it
+    return;
+  }
   clearX87Exceptions(X87ArmedStatusBits);
-  WriteX87Control(ArmedX87Control(saved.x87Control));
+  WriteX87Control(armed);
 }
 
 void DeliverPendingX87Trap() {
@@ -88,7 +137,12 @@ void DeliverPendingX87Trap() {
 void RestoreFloatingPointControl(const FloatingPointControl &saved) {
   WriteMxcsr(withoutFlags(saved.mxcsr));
   clearX87Exceptions(X87ClearedStatusBits);
-  WriteX87Control(saved.x87Control);
+  constexpr std::uint16_t allMasked = TrapBit::All;
+  if ((saved.x87Control & allMasked) == allMasked &&
+      !sameX87Masks(ReadX87Control(), saved.x87Control))
+    loadX87ControlMaskingAll(saved.x87Control);
+  else
+    WriteX87Control(saved.x87Control);
 }
 
 void RestoreFloatingPointAfterFault(const FloatingPointControl &saved) {
