@@ -7,8 +7,8 @@
 // and, to show what the program's checked call (guarded text buffers, the
 // convention thunk, the fault guard) costs, its wrapper against the library
 // call alone.
-// Each of RUNS rounds times CLICKS of each in turn; the rows give the medians
-// per click.
+// Each of RUNS rounds times CLICKS of each (the library call and the checked
+// call in turns of a hundred calls); the rows give the medians per click.
 //   bench_clicks RUNS CLICKS
 #include "BareClickWindow.h"
 #include "Clock.h"
@@ -76,12 +76,32 @@ struct Command {
   double checkedCallTarget = 0; // 0: no target
 };
 
-// Microseconds per call.
-double TimeCalls(void (*call)(), int clicks) {
+struct CallTimes {
+  double first;
+  double second;
+};
+
+// Microseconds for count calls.
+double TimeCalls(void (*call)(), int count) {
   const double start = NowMicroseconds();
-  for (int i = 0; i < clicks; ++i)
+  for (int i = 0; i < count; ++i)
     call();
-  return (NowMicroseconds() - start) / clicks;
+  return NowMicroseconds() - start;
+}
+
+// Microseconds per call of each of two, timed in turns of a hundred calls
+// each, so that both meet the same drift of the machine's load: timed one
+// whole run after the other, the ratio of the same two calls went from 1.15x
+// to 1.37x between runs here; in turns, from 1.21x to 1.22x.
+CallTimes TimeCallsInTurns(void (*first)(), void (*second)(), int calls) {
+  constexpr int CallsPerTurn = 100;
+  CallTimes spent{0, 0};
+  for (int done = 0; done < calls; done += CallsPerTurn) {
+    const int turn = std::min(CallsPerTurn, calls - done);
+    spent.first += TimeCalls(first, turn);
+    spent.second += TimeCalls(second, turn);
+  }
+  return {spent.first / calls, spent.second / calls};
 }
 
 // Microseconds per click: each click posted and its messages all handled
@@ -179,8 +199,9 @@ int wmain(int argc, wchar_t **argv) {
   for (const Command &command : commands) {
     std::vector<double> library, wrapper, plain, program;
     for (int run = 1; run <= runs; ++run) {
-      library.push_back(TimeCalls(command.libraryCall, clicks));
-      wrapper.push_back(TimeCalls(command.wrapperCall, clicks));
+      const CallTimes calls = TimeCallsInTurns(command.libraryCall, command.wrapperCall, clicks);
+      library.push_back(calls.first);
+      wrapper.push_back(calls.second);
       plain.push_back(
           TimeClicks(command.bareButton, clicks, BareClickWindow::Pump, command.resetBare));
       program.push_back(
