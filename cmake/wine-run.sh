@@ -100,8 +100,8 @@ run "$@"
 #   before reaching its own code.
 # - In the loaded 32-bit test machine, a test program was seen ended with
 #   SIGKILL (status 137) after its last line of output, its tests all passed:
-#   Wine's server ends with SIGKILL a process that is slow to leave once its
-#   last thread has ended, so the status Windows would give is lost (the
+#   Wine's server ends with SIGKILL a process still there one second after
+#   its last thread ended, so the status Windows would give is lost (the
 #   machine's memory was far from full: its run prints the least left). CTest
 #   ending a test at its time limit ends this script too, so is not taken
 #   for such a run.
