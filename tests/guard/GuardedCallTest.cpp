@@ -227,6 +227,7 @@ TEST_P(FloatingPointControlTest, ArmedInsideAndTheCallersAfterAReturnOrAFault) {
     x87 = x87Inside();
   });
   const std::uint32_t afterReturn = ReadMxcsr();
+  const std::uint16_t x87AfterReturn = ReadX87Control();
 
   WriteMxcsr(c.callerMxcsr);
   GuardedFailure(typeid(EZeroDivide), [&] { divide(1.0, 0.0); });
@@ -247,6 +248,7 @@ TEST_P(FloatingPointControlTest, ArmedInsideAndTheCallersAfterAReturnOrAFault) {
   EXPECT_EQ(afterReturn, callerAfter);
   EXPECT_EQ(afterTrap, callerAfter);
   EXPECT_EQ(afterViolation, callerAfter);
+  EXPECT_EQ(x87AfterReturn, callerX87);
   EXPECT_EQ(x87AfterTrap, callerX87);
   EXPECT_EQ(x87AfterViolation, callerX87);
 }
