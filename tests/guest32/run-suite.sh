@@ -25,13 +25,14 @@ displays=$((jobs / 2))
 first_display=100
 work="$(mktemp -d)"
 
-display_pids=()
-stop_displays() {
-  [ "${#display_pids[@]}" -gt 0 ] && kill "${display_pids[@]}" 2>/dev/null
-  wait "${display_pids[@]}" 2>/dev/null
+# The displays and the memory watch, ended on the way out.
+background_pids=()
+stop_background() {
+  [ "${#background_pids[@]}" -gt 0 ] && kill "${background_pids[@]}" 2>/dev/null
+  wait "${background_pids[@]}" 2>/dev/null
   rm -rf "$work"
 }
-trap stop_displays EXIT
+trap stop_background EXIT
 
 # One after another, each until it takes connections: servers starting at
 # once race to make their sockets' folder, and the loser ends.
@@ -39,7 +40,7 @@ resources=()
 for ((n = 0; n < displays; n++)); do
   number=$((first_display + n))
   Xvfb ":$number" -screen 0 "${wine_desktop_size}x24" -nolisten tcp -ac >"$work/display$n.log" 2>&1 &
-  display_pids+=($!)
+  background_pids+=($!)
   resources+=("{\"id\":\"$n\",\"slots\":1}")
   for ((tries = 0; tries < 300; tries++)); do
     [ -S "/tmp/.X11-unix/X$number" ] && break
@@ -69,7 +70,7 @@ watch_memory() {
   done
 }
 watch_memory &
-display_pids+=($!)
+background_pids+=($!)
 
 start=$(date +%s)
 status=0
