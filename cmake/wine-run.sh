@@ -112,8 +112,8 @@ lost_run() {
     echo "ended at once with status $status and no output"
   fi
 }
-if [ "$retry_lost_runs" = yes ] && [ -n "$(lost_run)" ]; then
-  first="$(lost_run)"
+first="$(lost_run)"
+if [ "$retry_lost_runs" = yes ] && [ -n "$first" ]; then
   run "$@"
   echo "wine-run.sh: the first run of $1 $first; it was run again" >>"$err"
 fi

@@ -137,8 +137,7 @@ void DeliverPendingX87Trap() {
 void RestoreFloatingPointControl(const FloatingPointControl &saved) {
   WriteMxcsr(withoutFlags(saved.mxcsr));
   clearX87Exceptions(X87ClearedStatusBits);
-  constexpr std::uint16_t allMasked = TrapBit::All;
-  if ((saved.x87Control & allMasked) == allMasked &&
+  if ((saved.x87Control & TrapBit::All) == TrapBit::All &&
       !sameX87Masks(ReadX87Control(), saved.x87Control))
     loadX87ControlMaskingAll(saved.x87Control);
   else

@@ -28,12 +28,15 @@ void RunGuarded(void (*body)(void *context), void *context);
 void RunGuarded(void (*body)(void *context), void *context,
                 const FloatingPointControl &callerControl);
 
+// Calls the body that context points at: what RunGuarded runs for Guarded.
+template <class Body> void CallGuardedBody(void *context) {
+  (*static_cast<std::remove_reference_t<Body> *>(context))();
+}
+
 template <class Body> void Guarded(Body &&body) {
-  RunGuarded([](void *context) { (*static_cast<std::remove_reference_t<Body> *>(context))(); },
-             &body);
+  RunGuarded(&CallGuardedBody<Body>, &body);
 }
 
 template <class Body> void Guarded(Body &&body, const FloatingPointControl &callerControl) {
-  RunGuarded([](void *context) { (*static_cast<std::remove_reference_t<Body> *>(context))(); },
-             &body, callerControl);
+  RunGuarded(&CallGuardedBody<Body>, &body, callerControl);
 }
