@@ -57,9 +57,20 @@ configure_wine_prefix() {
     '[HKEY_CURRENT_USER\Control Panel\Desktop]' "\"LogPixels\"=dword:$(printf %08x "$logpixels")" '' \
     '[HKEY_CURRENT_USER\Control Panel\International]' "\"sDecimal\"=\"$decimal\"" '' \
     >"$settings"
-  "$wine" reg import 'C:\tt-settings.reg' >/dev/null 2>&1
-  # Until the server has written the registry to disk.
-  "$wineserver" -w || true
+  # On a loaded machine a fresh prefix's import was once seen to fail (the
+  # file left unread, and the test that made the prefix ended with status 1
+  # and no output): it gets two more tries once the server has ended.
+  local attempt status
+  for attempt in 1 2 3; do
+    status=0
+    "$wine" reg import 'C:\tt-settings.reg' >/dev/null 2>&1 || status=$?
+    # Until the server has written the registry to disk.
+    "$wineserver" -w || true
+    [ "$status" -eq 0 ] && break
+    echo "wine-prefix.sh: importing the settings into $WINEPREFIX ended with status $status" \
+      "(attempt $attempt)" >&2
+  done
+  [ "$status" -eq 0 ] || return 1
   rm -f "$settings"
   # Wine's own Tahoma and Marlett (package fonts-wine) are not seen by a new
   # prefix unless they lie in its Fonts folder.
