@@ -37,7 +37,11 @@ template <std::size_t Size> struct EntryName {
 TESSARIN_ENTRIES(TT_ENTRY_NAME)
 #undef TT_ENTRY_NAME
 
-constexpr wchar_t libraryName[] = L"rotor.dll";
+// Names as views whose lengths are known when the program is compiled: a
+// view made from a bare pointer measures its text at every call.
+constexpr std::wstring_view libraryName = L"rotor.dll";
+constexpr std::wstring_view str1Name = L"Str1";
+constexpr std::wstring_view str2Name = L"Str2";
 
 // An entry that was found, and what messages call it.
 struct FoundEntry {
@@ -55,7 +59,7 @@ struct FoundEntry {
 // the library's start-up changed of the floating-point control is put back
 // by the load.
 FoundEntry findExport(const char *exported, std::wstring_view shown, const ArmedForCalls &armed) {
-  HMODULE module = LoadForeignLibrary(libraryName, armed).module;
+  HMODULE module = LoadForeignLibrary(libraryName.data(), armed).module;
   dllHandle = reinterpret_cast<std::uintptr_t>(module);
   if (module == nullptr)
     return {};
@@ -92,7 +96,7 @@ bool Version(TextBuffer &Str1, std::int32_t &numChar) {
   const FoundEntry entry = findEntry(VersionName, armed);
   if (!entry)
     return false;
-  GuardedTextBuffer buffer1(L"Str1", Str1);
+  GuardedTextBuffer buffer1(str1Name, Str1);
   const std::int32_t result = entry.Call().Buffer(buffer1).CallInt32();
   buffer1.CopyTo(Str1);
   numChar = result;
@@ -120,8 +124,8 @@ void ReturnTwoStrings(TextBuffer &Str1, TextBuffer &Str2) {
   const FoundEntry entry = findEntry(ReturnTwoStringsName, armed);
   if (!entry)
     return;
-  GuardedTextBuffer buffer1(L"Str1", Str1);
-  GuardedTextBuffer buffer2(L"Str2", Str2);
+  GuardedTextBuffer buffer1(str1Name, Str1);
+  GuardedTextBuffer buffer2(str2Name, Str2);
   entry.Call().Buffer(buffer1).Buffer(buffer2).CallInt32();
   buffer1.CopyTo(Str1);
   buffer2.CopyTo(Str2);

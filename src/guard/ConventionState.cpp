@@ -3,12 +3,12 @@
 // and MXCSR's control bits.
 #include "ConventionThunk.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
 
 constexpr std::uint32_t directionFlag = 0x400;
-constexpr unsigned EmptyTag = 3;
 
 std::uint16_t environmentWord(const ThunkRecord &record, std::size_t offset) {
   std::uint16_t word;
@@ -21,10 +21,10 @@ std::uint16_t environmentWord(const ThunkRecord &record, std::size_t offset) {
 void FindStateBreaches(const ThunkRecord &record, ConventionFindings &findings) {
   findings.directionFlagSet = (record.flagsAfter & directionFlag) != 0;
   // The stored environment: control word at 0, status at 4, tags at 8.
-  const std::uint16_t tags = environmentWord(record, 8);
-  for (unsigned reg = 0; reg < 8; ++reg)
-    if (((tags >> (2 * reg)) & 3) != EmptyTag)
-      ++findings.x87Values;
+  // Two bits a register, both set for an empty one: counted at once.
+  const unsigned tags = environmentWord(record, 8);
+  const unsigned emptyRegisters = tags & (tags >> 1) & 0x5555u;
+  findings.x87Values = 8 - std::popcount(emptyRegisters);
   findings.x87ControlBefore = record.x87ControlBefore;
   findings.x87ControlAfter = environmentWord(record, 0);
   findings.mxcsrBefore = record.mxcsrBefore;

@@ -134,19 +134,19 @@ void EntryCall::Invoke(bool floatResult) {
   // span's, so that the span's end changes nothing.
   const FloatingPointControl callerControl =
       armed_ != nullptr ? armed_->Own() : CurrentFloatingPointControl();
+  // What the entry is given is exactly what the guard arms, so it is not
+  // read back (a read of MXCSR costs more than the rest of the record).
+  const FloatingPointControl given = ArmedControl(callerControl);
+  record_.mxcsrBefore = given.mxcsr;
+  record_.x87ControlBefore = given.x87Control;
   try {
-    Guarded(
-        [&] {
-          const FloatingPointControl given = CurrentFloatingPointControl();
-          record_.mxcsrBefore = given.mxcsr;
-          record_.x87ControlBefore = given.x87Control;
-          CallThroughThunk(record_, floatResult);
-        },
-        callerControl);
+    Guarded([&] { CallThroughThunk(record_, floatResult); }, callerControl);
   } catch (const EAccessViolation &fault) {
     RaiseBufferFault(fault);
     throw;
   }
+  if (armed_ != nullptr)
+    armed_->OwnControlIsBack();
   CheckConvention();
   CheckBuffers();
 }
@@ -188,7 +188,7 @@ void EntryCall::CheckConvention() const {
   const ConventionFindings findings = FindConventionBreaches(record_);
   const std::int64_t given = static_cast<std::int64_t>(argumentCount_) * 4;
   const std::int64_t removed = given + findings.stackDrift;
-  const std::wstring_view stdcallFix =
+  constexpr std::wstring_view stdcallFix =
       L"declare it __stdcall, with exactly the arguments it is given";
   if (findings.stackDrift != 0) {
     if (removed == 0)

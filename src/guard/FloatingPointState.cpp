@@ -155,9 +155,11 @@ ArmedForCalls::ArmedForCalls() : own_(CurrentFloatingPointControl()), calls_(Arm
 }
 
 ArmedForCalls::~ArmedForCalls() {
-  RestoreFloatingPointControl(own_);
+  if (!ownBack_)
+    RestoreFloatingPointControl(own_);
 }
 
 void ArmedForCalls::Rearm() const {
+  ownBack_ = false;
   RestoreFloatingPointControl(calls_);
 }

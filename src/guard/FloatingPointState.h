@@ -80,8 +80,13 @@ public:
   // Sets the calls' control again, its status flags cleared: after foreign
   // code that may have changed it.
   void Rearm() const;
+  // A guarded call inside the scope has just put back Own(), with its status
+  // flags cleared: until the next Rearm() the scope's end has nothing to
+  // change, and skips reading the status word again.
+  void OwnControlIsBack() const { ownBack_ = true; }
 
 private:
   FloatingPointControl own_;
   FloatingPointControl calls_;
+  mutable bool ownBack_ = false;
 };

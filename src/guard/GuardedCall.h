@@ -20,10 +20,11 @@
 
 struct FloatingPointControl;
 
-// body(context) is the foreign call; it must not throw C++ exceptions. The
-// traps are armed from, and the control put back to, callerControl: the
-// current control, or the one from before an armed scope the call runs in
-// (FloatingPointState.h).
+// body(context) is the foreign call; it must not throw C++ exceptions. It
+// runs under exactly ArmedControl(callerControl), and the control is put back
+// to callerControl, its status flags cleared, however the call ends:
+// callerControl is the current control, or the one from before an armed
+// scope the call runs in (FloatingPointState.h).
 void RunGuarded(void (*body)(void *context), void *context);
 void RunGuarded(void (*body)(void *context), void *context,
                 const FloatingPointControl &callerControl);

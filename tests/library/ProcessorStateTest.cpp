@@ -56,6 +56,9 @@ struct StateCase {
   std::int32_t stateBreak;
   bool multiply; // else getAzimuth
   const wchar_t *message;
+  // For a changed control, the bits the entry sets in what it was given: the
+  // message's "to" is then exactly its "from" with them set.
+  unsigned setBits = 0;
 };
 
 void PrintTo(const StateCase &c, std::ostream *out) {
@@ -74,12 +77,14 @@ const StateCase stateCases[] = {
     {"X87Rounding", 3, false,
      L"\"getAzimuth\" in rotor.dll changed the x87 control word from ([0-9A-F]{4}) to "
      L"([0-9A-F]{4}) and did not restore it \\(save it on entry and restore it before returning "
-     L"\\(exception masks, precision and rounding are the caller's\\)\\)\\."},
+     L"\\(exception masks, precision and rounding are the caller's\\)\\)\\.",
+     0x0C00},
     {"MxcsrRounding", 4, false,
      L"\"getAzimuth\" in rotor.dll changed the control bits of MXCSR from ([0-9A-F]{4}) to "
      L"([0-9A-F]{4}) and did not restore them \\(save MXCSR on entry and restore it before "
      L"returning \\(exception masks, rounding, flush-to-zero and denormals-are-zero are the "
-     L"caller's\\)\\)\\."},
+     L"caller's\\)\\)\\.",
+     0x6000},
 #if defined(__i386__)
     {"NoDoubleResult", 5, true,
      L"\"Multiply\" in rotor.dll returned no value on the x87 floating-point register stack, "
@@ -109,7 +114,11 @@ TEST_P(ProcessorStateBreach, IsNamedAndTheProgramStateIsItsOwnAgain) {
       std::wsmatch found;
       ASSERT_TRUE(std::regex_match(message, found, std::wregex(pattern)))
           << testing::PrintToString(message);
-      EXPECT_NE(found[1].str(), found[2].str());
+      // "from" is what the entry was given: it set its bits in exactly that.
+      const unsigned from = std::stoul(found[1].str(), nullptr, 16);
+      const unsigned to = std::stoul(found[2].str(), nullptr, 16);
+      EXPECT_EQ(from & c.setBits, 0u) << testing::PrintToString(message);
+      EXPECT_EQ(to, from | c.setBits) << testing::PrintToString(message);
     } else {
       EXPECT_EQ(message, pattern);
     }
