@@ -53,6 +53,25 @@ protected:
   void ReleaseArrow(TArrow arrow) {
     SendMouse(spin.Handle(), WM_LBUTTONUP, CentreOf(spin.ArrowRect(arrow)));
   }
+  // Holds the arrow until the box has stepped `repeats` times beyond the
+  // press's own step. Another program's window coming up on the shared
+  // display meanwhile takes the capture from the box, or moves the real
+  // pointer off the arrow, and the repeat stops as it should: such a hold is
+  // let go and tried again, up to three times, before the repeat counts as
+  // broken. firstPress: the value right after the first press.
+  bool HoldUntilRepeated(TArrow arrow, int repeats, double *firstPress = nullptr) {
+    const double direction = arrow == TArrow::Up ? 1 : -1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      PressArrow(arrow);
+      const double pressed = spin.Value();
+      if (attempt == 0 && firstPress != nullptr)
+        *firstPress = pressed;
+      if (PumpUntil([&] { return (spin.Value() - pressed) * direction >= repeats; }, 10000))
+        return true;
+      ReleaseArrow(arrow);
+    }
+    return false;
+  }
 
   RecordedControlErrors recorded;
   TestHost host;
@@ -201,10 +220,9 @@ TEST_F(NumSpinTest, ArrowButtonsSitAtTheRightEdgeBesideTheEdit) {
 TEST_F(NumSpinTest, HeldArrowRepeatsUntilReleased) {
   spin.SetStartDelay(500);
   spin.SetInterval(100);
-  PressArrow(TArrow::Up);
-  EXPECT_EQ(spin.Value(), 12) << "the press itself steps once";
-  EXPECT_TRUE(PumpUntil([&] { return spin.Value() >= 12 + 3; }, 10000))
-      << "repeats after the start delay";
+  double firstPress = 0;
+  EXPECT_TRUE(HoldUntilRepeated(TArrow::Up, 3, &firstPress)) << "repeats after the start delay";
+  EXPECT_EQ(firstPress, 12) << "the press itself steps once";
   ReleaseArrow(TArrow::Up);
   const double released = spin.Value();
   PumpFor(400);
@@ -215,9 +233,7 @@ TEST_F(NumSpinTest, HeldArrowRepeatsUntilReleased) {
 TEST_F(NumSpinTest, RepeatStopsWhenTheCaptureIsLost) {
   spin.SetStartDelay(100);
   spin.SetInterval(50);
-  PressArrow(TArrow::Down);
-  EXPECT_TRUE(PumpUntil([&] { return spin.Value() <= 10 - 2; }, 10000))
-      << "repeats after the start delay";
+  ASSERT_TRUE(HoldUntilRepeated(TArrow::Down, 2)) << "repeats after the start delay";
   ReleaseCapture();
   const double afterLoss = spin.Value();
   PumpFor(300);
