@@ -68,9 +68,12 @@ size_row "Size of the stripped i686 exe, vs one empty window" \
 size_row "Size of the stripped i686 exe, vs the C++ runtime and the program's resources alone" \
   "$product/TessarinTest.exe" "$product/runtime_floor.exe" 256
 
-echo "Start-up: $runs runs..." >&2
+# A start varies by a third from the next, under Wine as under emulation:
+# each program starts three times as often as the runs ask for.
+startup_runs=$((3 * runs))
+echo "Start-up: $startup_runs runs..." >&2
 while IFS= read -r line; do rows+=("$line"); done < <(
-  wine_run ./bench_launcher.exe "$runs" TessarinTest.exe bare_window.exe bare_controls.exe \
+  wine_run ./bench_launcher.exe "$startup_runs" TessarinTest.exe bare_window.exe bare_controls.exe \
     2>>"$log" | grep '^ROW')
 # The clicks before the 32-bit machine, which may first have to build its image.
 echo "Clicks: $runs runs of $clicks clicks per command..." >&2
