@@ -83,10 +83,7 @@ while IFS= read -r line; do click_rows+=("$line"); done < <(
 echo "Case files: $runs runs of 1000 cases..." >&2
 while IFS= read -r line; do click_rows+=("$line"); done < <(
   wine_run ./bench_cases.exe "$runs" 1000 2>>"$log" | grep '^ROW')
-# Under emulation one start varies by a third from the next, so the machine
-# starts each program three times as often.
-guest_runs=$((3 * runs))
-echo "Start-up of the 32-bit program in the 32-bit test machine: $guest_runs runs..." >&2
+echo "Start-up of the 32-bit program in the 32-bit test machine: $startup_runs runs..." >&2
 "$root/scripts/guest32/build-image.sh"
 # Absolute times under emulation mean little; the ratios to the i686 floors
 # started in the same boot do.
@@ -94,7 +91,7 @@ guest_startup() {
   "$root/scripts/guest32/run.sh" "$root" bash -c \
     ". '$root/cmake/wine-prefix.sh' && cd build/bench-product/bin && \"\${virtual_display[@]}\" \
        '$root/cmake/wine-emulator.sh' '$root/build/bench-product' --wine32 \
-       ./bench_launcher.exe $guest_runs \
+       ./bench_launcher.exe $startup_runs \
        TessarinTest.exe bare_window.exe bare_controls.exe"
 }
 while IFS= read -r line; do rows+=("$line"); done < <(

@@ -101,33 +101,19 @@ void CallThroughThunk(ThunkRecord &record, bool floatResult) {
   ThunkCall(&record);
 }
 
-namespace {
-
-// Whether two runs of words are equal, compared without a branch a word:
-// nearly every entry keeps every register, and this runs after each call.
-bool sameWords(const std::uint64_t *a, const std::uint64_t *b, std::size_t count) {
-  std::uint64_t difference = 0;
-  for (std::size_t i = 0; i < count; ++i)
-    difference |= a[i] ^ b[i];
-  return difference == 0;
-}
-
-} // namespace
-
 ConventionFindings FindConventionBreaches(const ThunkRecord &record) {
   static constexpr std::string_view names[] = {"RBX", "RBP", "RDI", "RSI",
                                                "R12", "R13", "R14", "R15"};
   static constexpr std::string_view xmmNames[] = {"XMM6",  "XMM7",  "XMM8",  "XMM9",  "XMM10",
                                                   "XMM11", "XMM12", "XMM13", "XMM14", "XMM15"};
   ConventionFindings findings;
-  if (!sameWords(record.after, record.before, 8))
-    for (std::size_t i = 0; i < 8; ++i)
-      if (record.after[i] != record.before[i])
-        findings.changedRegisters.push_back(names[i]);
-  if (!sameWords(record.afterXmm[0], record.beforeXmm[0], 20))
-    for (std::size_t i = 0; i < 10; ++i)
-      if (!sameWords(record.afterXmm[i], record.beforeXmm[i], 2))
-        findings.changedRegisters.push_back(xmmNames[i]);
+  for (std::size_t i = 0; i < 8; ++i)
+    if (record.after[i] != record.before[i])
+      findings.changedRegisters.push_back(names[i]);
+  for (std::size_t i = 0; i < 10; ++i)
+    if (record.afterXmm[i][0] != record.beforeXmm[i][0] ||
+        record.afterXmm[i][1] != record.beforeXmm[i][1])
+      findings.changedRegisters.push_back(xmmNames[i]);
   FindStateBreaches(record, findings);
   return findings;
 }
