@@ -8,6 +8,7 @@
 #include "Clock.h"
 #include "Report.h"
 #include "TessarinLibrary.h"
+#include "win32/StartedProcess.h"
 
 #include <windows.h>
 
@@ -37,22 +38,17 @@ std::wstring writeCases(const wchar_t *name, int cases) {
 
 // Milliseconds from the tool's start to its end; its output goes nowhere.
 double timeRotorcheck(const std::wstring &cases) {
-  std::wstring commandLine = L"\"" + besideThis(L"rotorcheck.exe") + L"\" --cases \"" + cases +
-                             L"\" \"" + besideThis(L"rotor.dll") + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  PROCESS_INFORMATION info{};
+  const std::wstring tool = besideThis(L"rotorcheck.exe");
+  const std::wstring commandLine = QuotedArgument(tool) + L" --cases " + QuotedArgument(cases) +
+                                   L" " + QuotedArgument(besideThis(L"rotor.dll"));
+  ProcessStart how;
+  how.startup.dwFlags = STARTF_USESTDHANDLES;
   const double start = NowMilliseconds();
-  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &info))
+  const StartedProcess run(tool, commandLine, how);
+  if (!run.Started())
     return 0;
-  WaitForSingleObject(info.hProcess, INFINITE);
+  const DWORD status = run.WaitForExit(INFINITE).value_or(1);
   const double took = NowMilliseconds() - start;
-  DWORD status = 1;
-  GetExitCodeProcess(info.hProcess, &status);
-  CloseHandle(info.hThread);
-  CloseHandle(info.hProcess);
   if (status != 0)
     std::fprintf(stderr, "rotorcheck ended with status %lu: the cases did not pass\n", status);
   return took;

@@ -33,7 +33,7 @@ template <std::size_t Size> struct EntryName {
 };
 
 // VersionName, MultiplyName, ..., ANDERName: each entry's name from the one list.
-#define TT_ENTRY_NAME(name, wrapper, bytes, words) constexpr EntryName name##Name(#name);
+#define TT_ENTRY_NAME(name, wrapper, bytes, description) constexpr EntryName name##Name(#name);
 TESSARIN_ENTRIES(TT_ENTRY_NAME)
 #undef TT_ENTRY_NAME
 

@@ -2,6 +2,8 @@
 
 #include "FaultKind.h"
 
+#include <xmmintrin.h>
+
 namespace {
 
 constexpr unsigned ArmedTraps = TrapBit::Overflow | TrapBit::ZeroDivide | TrapBit::Invalid;
@@ -76,14 +78,15 @@ void loadX87ControlMaskingAll(std::uint16_t control) {
 
 } // namespace
 
-std::uint32_t ReadMxcsr() {
-  std::uint32_t value;
-  asm volatile("stmxcsr %0" : "=m"(value));
-  return value;
+// MXCSR through the compiler's own intrinsics, which 32-bit code may use
+// only in functions compiled for SSE: the program needs a processor with it
+// whatever its code, since the guard arms its traps.
+__attribute__((target("sse"))) std::uint32_t ReadMxcsr() {
+  return _mm_getcsr();
 }
 
-void WriteMxcsr(std::uint32_t value) {
-  asm volatile("ldmxcsr %0" : : "m"(value) : "memory");
+__attribute__((target("sse"))) void WriteMxcsr(std::uint32_t value) {
+  _mm_setcsr(value);
 }
 
 std::uint16_t ReadX87Control() {

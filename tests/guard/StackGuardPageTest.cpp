@@ -4,6 +4,7 @@
 #include "guard/StackGuardPage.h"
 #include "GuardTestSupport.h"
 #include "guard/ThreadBlock.h"
+#include "win32/KernelHandle.h"
 
 #include <windows.h>
 
@@ -102,11 +103,12 @@ DWORD WINAPI callsOnFreshThread(void *out) {
 
 TEST(StackGuardPage, LiesBelowTheCallersFramesAfterTheFirstCallAndAfterAnOverflow) {
   ThreadResult result;
-  HANDLE thread = CreateThread(nullptr, 1024 * 1024, &callsOnFreshThread, &result,
-                               STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-  ASSERT_NE(thread, nullptr);
-  WaitForSingleObject(thread, INFINITE);
-  CloseHandle(thread);
+  {
+    const KernelHandle thread(CreateThread(nullptr, 1024 * 1024, &callsOnFreshThread, &result,
+                                           STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
+    ASSERT_TRUE(thread);
+    WaitForSingleObject(thread.get(), INFINITE);
+  }
   EXPECT_TRUE(result.overflowRaised);
   EXPECT_FALSE(result.afterFirstCall.guardAtOrAboveCaller);
   EXPECT_TRUE(result.afterFirstCall.guardBelowCaller);
@@ -157,17 +159,17 @@ DWORD WINAPI firstGuardedCallWhileRead(void *) {
 
 TEST(StackGuardPage, IsNeverOnAPageAnotherThreadReadsWhileTheCallBegins) {
   void *counter = AddVectoredExceptionHandler(1, &countGuardPagesOfTheReader);
-  HANDLE reader = CreateThread(nullptr, 0, &readWhatIsPublished, nullptr, 0, &readerThreadId);
-  ASSERT_NE(reader, nullptr);
+  const KernelHandle reader(
+      CreateThread(nullptr, 0, &readWhatIsPublished, nullptr, 0, &readerThreadId));
+  ASSERT_TRUE(reader);
   for (int round = 0; round < 300 && guardPagesMet == 0; ++round) {
-    HANDLE caller = CreateThread(nullptr, 0, &firstGuardedCallWhileRead, nullptr, 0, nullptr);
-    ASSERT_NE(caller, nullptr);
-    WaitForSingleObject(caller, INFINITE);
-    CloseHandle(caller);
+    const KernelHandle caller(
+        CreateThread(nullptr, 0, &firstGuardedCallWhileRead, nullptr, 0, nullptr));
+    ASSERT_TRUE(caller);
+    WaitForSingleObject(caller.get(), INFINITE);
   }
   reading = false;
-  WaitForSingleObject(reader, INFINITE);
-  CloseHandle(reader);
+  WaitForSingleObject(reader.get(), INFINITE);
   RemoveVectoredExceptionHandler(counter);
   EXPECT_EQ(guardPagesMet, 0);
 }

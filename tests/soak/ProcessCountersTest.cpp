@@ -2,6 +2,7 @@
 // on its own: under Wine every count is walked by hand, and a walk that
 // missed a kind would let that kind leak unseen.
 #include "ProcessCounters.h"
+#include "win32/KernelHandle.h"
 
 #include <windows.h>
 
@@ -10,6 +11,7 @@
 #include <cctype>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -82,8 +84,8 @@ const Creation Creations[] = {
      Any, 1, 0, 0},
     {"event",
      [] {
-       HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-       return std::function<void()>([event] { CloseHandle(event); });
+       auto event = std::make_shared<KernelHandle>(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+       return std::function<void()>([event] { event->reset(); });
      },
      0, 0, 1, 0},
     {"mebibyte written",

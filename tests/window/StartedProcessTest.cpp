@@ -43,7 +43,7 @@ TEST(KernelHandle, GivesItsHandleBackOnceWhereverItGoes) {
     EXPECT_EQ(owner.release(), released);
   }
   EXPECT_TRUE(isOpen(released)) << "a released handle was given back";
-  CloseHandle(released);
+  const KernelHandle again(released);
 }
 
 TEST(KernelHandle, HoldsNothingForEitherEmptyValue) {

@@ -95,14 +95,16 @@ bool nearName(std::string_view exported, std::string_view name) {
   return sameName(exported, name, true) || decorationOf(exported, name, true).has_value();
 }
 
+// An entry whose wrapper has a longer name (Add's AddDouble) may be exported
+// under the wrapper's name instead.
 std::string missingFix(const RotorEntry &entry, const std::vector<std::string> &names) {
-  if (entry.name == "Add") {
-    const std::vector<std::string> longName =
-        namesWhere(names, [](const std::string &n) { return nearName(n, "AddDouble"); });
-    if (!longName.empty())
-      return "the program looks up \"Add\", not " + quoted(longName.front()) +
-             ": export it as \"Add\", for example with " + defLine("Add", longName.front()) +
-             " in the .def file";
+  if (entry.wrapper != entry.name) {
+    const std::vector<std::string> wrapperName =
+        namesWhere(names, [&](const std::string &n) { return nearName(n, entry.wrapper); });
+    if (!wrapperName.empty())
+      return "the program looks up " + quoted(entry.name) + ", not " + quoted(wrapperName.front()) +
+             ": export it as " + quoted(entry.name) + ", for example with " +
+             defLine(entry.name, wrapperName.front()) + " in the .def file";
   }
   return "export " + quoted(entry.name) + " (stdcall, " + std::string(entry.arguments) +
          ") as rotor.h declares it, listed in the .def file's EXPORTS";
@@ -160,6 +162,20 @@ StatusWords wordsOf(ExportStatus status) {
 }
 
 } // namespace
+
+std::string EntryNames(std::string_view lastJoin, bool (*passes)(const RotorEntry &)) {
+  std::vector<std::string_view> names;
+  for (const RotorEntry &entry : RotorEntries)
+    if (passes == nullptr || passes(entry))
+      names.push_back(entry.name);
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    text += (i == 0                  ? ""
+             : i + 1 == names.size() ? " " + std::string(lastJoin) + " "
+                                     : ", ") +
+            std::string(names[i]);
+  return text;
+}
 
 std::string_view DescribeStatus(ExportStatus status) {
   return wordsOf(status).description;

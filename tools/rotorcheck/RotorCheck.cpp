@@ -1,8 +1,7 @@
 #include "RotorCheck.h"
 
 #include "WinText.h"
-#include "child/EntryCalls.h"
-#include "child/ParentEnd.h"
+#include "child/CaseRun.h"
 #include "dependencies/DependencySearch.h"
 #include "dependencies/LibrarySearch.h"
 #include "dependencies/LoadHint.h"
@@ -149,7 +148,8 @@ void callEntries(const CheckOptions &options, const std::wstring &path, CheckRep
   for (const EntryRow &row : report.rows)
     if (row.verdict.status == ExportStatus::Exact)
       found.push_back(row.verdict.entry);
-  CallsInChildren calls = CallEntriesInChildren(path, found, options.timeoutSeconds);
+  CallsInChildren calls =
+      CallCases(path, StartCalls(found), CallsFor::Check, options.timeoutSeconds);
   report.outputOutsideCalls = std::move(calls.outputOutsideCalls);
   if (!calls.loadError.empty()) {
     report.calls = CallsState::LoadFailed;

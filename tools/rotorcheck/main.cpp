@@ -21,17 +21,6 @@
 
 namespace {
 
-// "Version, Multiply, ... and ANDER".
-std::string entryNames() {
-  std::string names;
-  for (std::size_t i = 0; i < RotorEntries.size(); ++i)
-    names += (i == 0                         ? ""
-              : i + 1 == RotorEntries.size() ? " and "
-                                             : ", ") +
-             std::string(RotorEntries[i].name);
-  return names;
-}
-
 // The words of text in lines of at most width characters, each after margin.
 std::string wrapped(const std::string &text, const std::string &margin, std::size_t width) {
   std::string lines, line = margin;
@@ -71,7 +60,7 @@ std::string usage() {
          "                  [--cases FILE]... [--sweep] [--record FILE] [--compare OLD] [PATH]\n" +
          wrapped("Checks the rotor library TessarinTest would load (or the file PATH): its "
                  "architecture and the six entries " +
-                     entryNames() + ", and calls each entry found.",
+                     EntryNames("and") + ", and calls each entry found.",
                  "  ", 76) +
          Options;
 }

@@ -4,9 +4,8 @@
 #include "WinText.h"
 #include "answers/AnswersReport.h"
 #include "answers/BuildComparison.h"
-#include "answers/CaseRun.h"
 #include "answers/RecordedCases.h"
-#include "child/EntryCalls.h"
+#include "child/CaseRun.h"
 #include "pe/Machine.h"
 #include "pe/PeExports.h"
 
@@ -18,10 +17,25 @@ namespace {
 // The window's first click on each button: what a recording and a
 // comparison begin with.
 std::vector<CaseCall> startCalls() {
-  const WindowStart start = ReadWindowStart();
-  const double a = StoredNumber(start.textA), b = StoredNumber(start.textB);
-  return {{"Version", {}, {}}, {"Multiply", {a, b}, {}},     {"getAzimuth", {}, {}},
-          {"Add", {a, b}, {}}, {"ReturnTwoStrings", {}, {}}, {"ANDER", {}, {true, true}}};
+  return StartCalls({RotorEntries.begin(), RotorEntries.end()});
+}
+
+// The answers to calls made in children, or why the library did not load.
+struct CaseRun {
+  std::vector<CaseAnswer> answers; // one per call, in order
+  std::string loadError;           // then no answers
+};
+
+CaseRun callCases(const std::wstring &path, const std::vector<CaseCall> &calls,
+                  unsigned timeoutSeconds) {
+  CaseRun run;
+  if (calls.empty())
+    return run;
+  CallsInChildren made = CallCases(path, calls, CallsFor::Cases, timeoutSeconds);
+  run.loadError = std::move(made.loadError);
+  for (CallOutcome &outcome : made.outcomes)
+    run.answers.push_back(AnswerOf(std::move(outcome)));
+  return run;
 }
 
 // All calls of one run: the start values, the cases, the sweep's (each
@@ -158,7 +172,7 @@ void compare(const std::wstring &oldPath, const AnswerOptions &options, const Pl
     result.leastStatus = 2;
   if (comparison.problem.empty()) {
     const std::vector<CaseCall> calls = comparedCalls(plan);
-    const CaseRun before = CallCases(FromUtf8(old.file), calls, options.timeoutSeconds);
+    const CaseRun before = callCases(FromUtf8(old.file), calls, options.timeoutSeconds);
     if (!before.loadError.empty())
       comparison.problem = "the old build did not load: " + before.loadError;
     else
@@ -179,7 +193,7 @@ AnswerChecksResult CheckAnswers(const AnswerOptions &options, CheckReport &repor
   std::string notMade = whyNotCalled(report);
   CaseRun run;
   if (notMade.empty()) {
-    run = CallCases(FromUtf8(report.file), plan.calls, options.timeoutSeconds);
+    run = callCases(FromUtf8(report.file), plan.calls, options.timeoutSeconds);
     notMade = run.loadError;
   }
   const AnswersReport answers = answersReport(options, plan, run.answers, notMade);

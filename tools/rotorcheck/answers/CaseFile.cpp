@@ -1,5 +1,6 @@
 #include "answers/CaseFile.h"
 
+#include "EntryCheck.h"
 #include "conversions/Errors.h"
 #include "conversions/FloatToStr.h"
 #include "conversions/StrToFloat.h"
@@ -146,10 +147,10 @@ bool flag(const Token &token) {
 }
 
 std::string entryNames() {
-  return "Version, Multiply, getAzimuth, Add, ReturnTwoStrings or ANDER";
+  return EntryNames("or");
 }
 
-std::string inputsInWords(const std::string &entry, const EntryInputs &inputs) {
+std::string inputsInWords(const std::string &entry, const ArgumentKindTraits &inputs) {
   if (inputs.numbers > 0)
     return entry + " takes two numbers";
   if (inputs.flags > 0)
@@ -159,8 +160,8 @@ std::string inputsInWords(const std::string &entry, const EntryInputs &inputs) {
 
 CaseCall readCall(const std::vector<Token> &words, std::size_t arrow) {
   const Token &name = words[0];
-  const std::optional<EntryInputs> inputs = name.quoted ? std::nullopt : InputsOf(name.text);
-  if (!inputs)
+  const ArgumentKindTraits *inputs = name.quoted ? nullptr : InputsOf(name.text);
+  if (inputs == nullptr)
     throw LineError{"unknown entry " + quotedForMessage(name) + ": write " + entryNames() +
                     ", letter case included"};
   if (arrow - 1 != inputs->numbers + inputs->flags)
@@ -193,20 +194,39 @@ std::string shownNumber(const Token &token) {
   return text;
 }
 
-std::string shownInteger(const Token &token) {
+std::string shownInteger(const Token &token, std::string_view control) {
   long long value = 0;
   const std::string &text = token.text;
   const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
   if (token.quoted || read.ec != std::errc() || read.ptr != text.data() + text.size() ||
       value < std::numeric_limits<std::int32_t>::min() ||
       value > std::numeric_limits<std::int32_t>::max())
-    throw LineError{quotedForMessage(token) +
-                    " is not what lblGetAzimuth shows: write a whole number"};
+    throw LineError{quotedForMessage(token) + " is not what " + std::string(control) +
+                    " shows: write a whole number"};
   return std::to_string(value);
 }
 
 std::string shownFlag(const Token &token) {
   return flag(token) ? "on" : "off";
+}
+
+// A text the window shows, written as the answer's form writes it.
+std::string shownText(AnswerForm form, const Token &token, std::string_view control) {
+  switch (form) {
+  case AnswerForm::Number:
+    return shownNumber(token);
+  case AnswerForm::WholeNumber:
+    return shownInteger(token, control);
+  case AnswerForm::Flag:
+    return shownFlag(token);
+  case AnswerForm::Text:
+    break;
+  }
+  return token.text;
+}
+
+bool answersANumber(const RotorEntry &entry) {
+  return KindTraits(entry.takes).answer == AnswerForm::Number;
 }
 
 void readTolerance(const std::vector<Token> &words, std::size_t at, Expectation &expected) {
@@ -264,29 +284,22 @@ Expectation readExpectation(const CaseCall &call, const std::vector<Token> &word
   std::size_t end = first;
   while (end < words.size() && !words[end].is("~"))
     ++end;
-  const EntryInputs inputs = *InputsOf(call.entry);
-  if (end - first != inputs.shownValues)
+  const RotorEntry &entry = *EntryNamed(call.entry);
+  const ArgumentKindTraits &inputs = KindTraits(entry.takes);
+  if (end - first != inputs.shownTexts)
     throw LineError{
-        call.entry + " shows " + (inputs.shownValues == 1 ? std::string("one text") : "two texts") +
+        call.entry + " shows " + (inputs.shownTexts == 1 ? std::string("one text") : "two texts") +
         " after \"=>\", not " + std::to_string(end - first) + " (or write error \"...\")"};
-  const bool arithmetic = inputs.numbers > 0;
+  const bool arithmetic = inputs.answer == AnswerForm::Number;
   if (end < words.size()) {
     if (!arithmetic)
-      throw LineError{"a tolerance (~) is for the numbers Multiply and Add answer"};
+      throw LineError{"a tolerance (~) is for the numbers " + EntryNames("and", answersANumber) +
+                      " answer"};
     expected.value = number(words[first]);
     readTolerance(words, end, expected);
   }
-  for (std::size_t i = first; i < end; ++i) {
-    const Token &token = words[i];
-    if (arithmetic)
-      expected.shown.push_back(shownNumber(token));
-    else if (call.entry == "getAzimuth")
-      expected.shown.push_back(shownInteger(token));
-    else if (call.entry == "ANDER")
-      expected.shown.push_back(shownFlag(token));
-    else
-      expected.shown.push_back(token.text);
-  }
+  for (std::size_t i = first; i < end; ++i)
+    expected.shown.push_back(shownText(inputs.answer, words[i], entry.shownIn[i - first]));
   return expected;
 }
 

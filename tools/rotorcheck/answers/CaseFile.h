@@ -7,7 +7,7 @@
 //   getAzimuth             => 271
 //   ANDER       on off     => off
 // Numbers are written with "." whatever the user's separator. Portable.
-#include "answers/CaseCall.h"
+#include "child/CaseCall.h"
 
 #include <optional>
 #include <string>

@@ -12,12 +12,12 @@
 // smallest normal, the largest double, inf, -inf and a quiet NaN.
 std::vector<double> EdgeDoubles();
 
-// The calls of the sweep, each once: Multiply and Add with every pair of
-// edge doubles and with pairs whose product or sum overflows or underflows
-// or whose shown answer is a decimal tie; ANDER with its four combinations;
-// Version, getAzimuth and ReturnTwoStrings with the window's 256-byte
-// buffers (so a library writing 255 characters and the zero passes, and one
-// writing 256 is a breach).
+// The calls of the sweep, each once: the entries that take two doubles
+// with every pair of edge doubles and with pairs whose product or sum
+// overflows or underflows or whose shown answer is a decimal tie; those that
+// take two flags with their four combinations; the others with the window's
+// 256-byte buffers (so a library writing 255 characters and the zero
+// passes, and one writing 256 is a breach).
 std::vector<CaseCall> EdgeCalls();
 
 // What one edge call found; finding is empty when it answered the same

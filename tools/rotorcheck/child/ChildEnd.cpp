@@ -1,7 +1,7 @@
 #include "child/ChildEnd.h"
 
 #include "WinText.h"
-#include "answers/CaseCalling.h"
+#include "child/CaseCalling.h"
 #include "child/ChildRecord.h"
 #include "child/EntryCalls.h"
 #include "conversions/FormatSettings.h"
@@ -64,13 +64,6 @@ private:
   HANDLE go_;
 };
 
-const RotorEntry *entryNamed(const std::string &name) {
-  for (const RotorEntry &entry : RotorEntries)
-    if (entry.name == name)
-      return &entry;
-  return nullptr;
-}
-
 } // namespace
 
 int RunChildEnd(int argc, wchar_t **argv) {
@@ -87,16 +80,12 @@ int RunChildEnd(int argc, wchar_t **argv) {
     return 0;
   }
   pipe.Write(ChildTag::Loaded, {library.startupChange});
-  if (argc > 5 && std::wstring_view(argv[5]) == CaseCallsArgument)
-    return RunCaseCalls(argc, argv, library.module,
-                        [&pipe](std::string_view tag, const std::vector<std::string> &fields) {
-                          pipe.WriteOnly(tag, fields);
-                        });
-  for (int i = 5; i < argc; ++i) {
-    const RotorEntry *entry = entryNamed(ToUtf8(argv[i]));
-    if (entry == nullptr)
-      return 2;
-    pipe.Write(ChildTag::Called, OutcomeFields(CallEntry(*entry, library.module)));
-  }
-  return 0;
+  return RunCaseCalls(
+      argc, argv, library.module,
+      [&pipe](std::string_view tag, const std::vector<std::string> &fields, bool awaitRead) {
+        if (awaitRead)
+          pipe.Write(tag, fields);
+        else
+          pipe.WriteOnly(tag, fields);
+      });
 }

@@ -10,31 +10,21 @@
 #include "uTessarinTest.h"
 
 #include <algorithm>
-#include <iterator>
+#include <cstring>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
 // What each call shows is made as TForm6's click handlers make it: the
 // message and caption texts by CommandTexts, the numbers by the window's own
-// conversions (FloatToStr, IntToStr, with the user's format settings). Two
-// things differ from a click, on purpose. The operands are the layout's
-// stored start texts, which the layout writes with '.' whatever the user's
-// separator, so they are read with '.' (a click reads what is typed, with
-// the user's separator). And the control each value is shown in is named
-// here as the handlers name it (ebResult, lblGetAzimuth, lblString1 and 2,
-// ledResult): the handlers are the window's design and write to their fields
-// directly, with no table that the report could read.
+// conversions (FloatToStr, IntToStr). The control each text is shown in is
+// the entries' list's (the handlers are the window's design and write to
+// their fields directly, with no table that rotorcheck could read); how an
+// entry is called, and where its start values come from, is its argument
+// kind's, below. The start values are the layout's stored texts, which it
+// writes with '.' whatever the user's separator, so they are read with '.'
+// (a click reads what is typed, with the user's separator).
 namespace {
-
-const std::wstring &storedText(const LayoutDocument &layout, std::wstring_view control,
-                               std::wstring_view property) {
-  const LayoutRecord *record = layout.FindControl(control);
-  const LayoutValue *value = record != nullptr ? record->Find(property) : nullptr;
-  if (value == nullptr)
-    throw std::logic_error("the window's stored layout has no " + ToUtf8(std::wstring(property)) +
-                           " for " + ToUtf8(std::wstring(control)));
-  return value->AsText();
-}
 
 std::string systemMessage(DWORD error) {
   wchar_t *text = nullptr;
@@ -53,10 +43,6 @@ std::string systemMessage(DWORD error) {
 
 std::string text(const std::wstring &wide) {
   return ToUtf8(wide);
-}
-
-std::string operands(const WindowStart &start) {
-  return text(start.textA) + ", " + text(start.textB);
 }
 
 std::string hex(std::uint32_t value) {
@@ -82,112 +68,156 @@ std::string startupChangeText(const ControlChange &change) {
 
 using Shown = std::vector<ShownValue>;
 
-Shown showVersion(const WindowStart &) {
-  TextBuffer buf1{};
-  std::int32_t numChar = 0;
-  const bool answered = Version(buf1, numChar);
-  return {{"message box", text(VersionMessage(answered, buf1, numChar))}};
-}
+// Case files write doubles with ".".
+const TFormatSettings FileFormat{L'.'};
 
-// What ebResult shows after "Multiply Doubles" or "Add Doubles": the entry
-// called with the start values, as a click converts them.
-Shown showArithmetic(double (*wrapper)(double, double), const WindowStart &start) {
-  const double a = StoredNumber(start.textA);
-  const double b = StoredNumber(start.textB);
-  return {{"ebResult", text(FloatToStr(wrapper(a, b)))}};
-}
-
-Shown showMultiply(const WindowStart &start) {
-  return showArithmetic(Multiply, start);
-}
-
-Shown showGetAzimuth(const WindowStart &) {
-  return {{"lblGetAzimuth", text(IntToStr(getAzimuth()))}};
-}
-
-Shown showAdd(const WindowStart &start) {
-  return showArithmetic(AddDouble, start);
-}
-
-Shown showReturnTwoStrings(const WindowStart &start) {
-  TextBuffer buf1{}, buf2{};
-  ReturnTwoStrings(buf1, buf2);
-  return {{"lblString1", text(CaptionWithString(start.caption1, buf1))},
-          {"lblString2", text(CaptionWithString(start.caption2, buf2))}};
-}
-
-// The LEDs start off; the call is made as if both had been switched on, the
-// one pair of arguments for which a correct ANDER answers true.
-Shown showANDER(const WindowStart &) {
-  return {{"ledResult", ANDER(true, true) ? "on" : "off", false}};
-}
-
-// What the calls' note says of each kind of arguments.
-std::string zeroedBuffer(const WindowStart &) {
-  return "a zeroed 256-byte buffer";
-}
-
-std::string startValues(const WindowStart &start) {
-  return text(start.textA) + " and " + text(start.textB) + " (the initial texts of ebA and ebB)";
-}
-
-std::string noArguments(const WindowStart &) {
-  return "no arguments";
-}
-
-std::string captionBuffers(const WindowStart &start) {
-  return "two zeroed buffers, appended to the captions \"" + text(start.caption1) + "\" and \"" +
-         text(start.caption2) + "\"";
-}
-
-std::string bothLedsOn(const WindowStart &) {
-  return "true and true (LED A and LED B on)";
-}
-
-// How an entry is called, in the report's words, and what the call shows.
-struct SampleCall {
-  std::string_view arguments; // in the call's expression, when it takes no start values
-  bool takesStartValues;      // the start texts of ebA and ebB
-  std::string (*described)(const WindowStart &); // its arguments in the calls' note
-  Shown (*call)(const WindowStart &);
+// What a call's answer is shown with.
+struct Showing {
+  const RotorEntry &entry;       // the controls it is shown in
+  const WindowStart &start;      // their captions
+  const TFormatSettings &format; // a double's decimal separator
+  bool exactValue;               // a double's bits too, for a case's tolerance
 };
 
-constexpr SampleCall VersionCall{"buffer", false, zeroedBuffer, showVersion};
-constexpr SampleCall MultiplyCall{"", true, startValues, showMultiply};
-constexpr SampleCall getAzimuthCall{"", false, noArguments, showGetAzimuth};
-constexpr SampleCall AddCall{"", true, startValues, showAdd};
-constexpr SampleCall ReturnTwoStringsCall{"buffer1, buffer2", false, captionBuffers,
-                                          showReturnTwoStrings};
-constexpr SampleCall ANDERCall{"true, true", false, bothLedsOn, showANDER};
-
-// One per entry, in the list's order: an entry without its sample call does
-// not compile.
-#define ROTORCHECK_SAMPLE_CALL(name, wrapper, bytes, words) name##Call,
-constexpr SampleCall SampleCalls[] = {TESSARIN_ENTRIES(ROTORCHECK_SAMPLE_CALL)};
-#undef ROTORCHECK_SAMPLE_CALL
-static_assert(std::size(SampleCalls) == RotorEntries.size());
-
-const SampleCall &sampleCallOf(const RotorEntry &entry) {
-  for (std::size_t i = 0; i < RotorEntries.size(); ++i)
-    if (RotorEntries[i].name == entry.name)
-      return SampleCalls[i];
-  return SampleCalls[0]; // not reached: every entry has its call
+ShownValue shownIn(const Showing &how, std::size_t at, std::string shown) {
+  return {std::string(how.entry.shownIn[at]), std::move(shown),
+          KindTraits(how.entry.takes).answer != AnswerForm::Flag};
 }
 
-std::string expressionOf(const RotorEntry &entry, const WindowStart &start) {
-  const SampleCall &sample = sampleCallOf(entry);
-  const std::string arguments =
-      sample.takesStartValues ? operands(start) : std::string(sample.arguments);
-  return std::string(entry.wrapper) + "(" + arguments + ")";
+std::string bitsOf(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return text(IntToHex(bits, 16));
+}
+
+std::string stored(const WindowStart &start, std::string_view control, std::wstring_view property) {
+  return text(start.Stored(FromUtf8(control), property));
+}
+
+// How each kind of entry is called: Answer calls the wrapper with a case
+// call's inputs and makes the texts the window shows, Start gives the inputs
+// of the window's first click, Described says them in the check's note. A
+// kind without its calling here does not compile; neither does an entry
+// whose wrapper does not take its kind's arguments.
+template <ArgumentKind> struct KindCalling;
+
+// A kind whose calls take no input the window holds: buffers, or nothing.
+struct WithoutInputs {
+  static CaseCall Start(const WindowStart &) { return {}; }
+};
+
+template <> struct KindCalling<ArgumentKind::OneText> : WithoutInputs {
+  static Shown Answer(bool (*wrapper)(TextBuffer &, std::int32_t &), const CaseCall &,
+                      const Showing &how) {
+    TextBuffer buffer{};
+    std::int32_t numChar = 0;
+    const bool answered = wrapper(buffer, numChar);
+    return {shownIn(how, 0, text(VersionMessage(answered, buffer, numChar)))};
+  }
+  static std::string Described(const RotorEntry &, const WindowStart &) {
+    return "a zeroed 256-byte buffer";
+  }
+};
+
+// The operands' boxes: what a click of an arithmetic command reads.
+constexpr std::string_view OperandA = "ebA", OperandB = "ebB";
+
+template <> struct KindCalling<ArgumentKind::TwoDoubles> {
+  static Shown Answer(double (*wrapper)(double, double), const CaseCall &call, const Showing &how) {
+    const double answer = wrapper(call.numbers[0], call.numbers[1]);
+    Shown shown{shownIn(how, 0, text(FloatToStr(answer, how.format)))};
+    if (how.exactValue)
+      shown.push_back({std::string(ExactValueControl), bitsOf(answer), false});
+    return shown;
+  }
+  static CaseCall Start(const WindowStart &start) {
+    return {{},
+            {StoredNumber(start.Stored(FromUtf8(OperandA), L"Text")),
+             StoredNumber(start.Stored(FromUtf8(OperandB), L"Text"))},
+            {}};
+  }
+  static std::string Described(const RotorEntry &, const WindowStart &start) {
+    return stored(start, OperandA, L"Text") + " and " + stored(start, OperandB, L"Text") +
+           " (the initial texts of " + std::string(OperandA) + " and " + std::string(OperandB) +
+           ")";
+  }
+};
+
+template <> struct KindCalling<ArgumentKind::NoArguments> : WithoutInputs {
+  static Shown Answer(std::int32_t (*wrapper)(), const CaseCall &, const Showing &how) {
+    return {shownIn(how, 0, text(IntToStr(wrapper())))};
+  }
+  static std::string Described(const RotorEntry &, const WindowStart &) { return "no arguments"; }
+};
+
+// Each buffer's text is appended to the caption of the control it is shown in.
+template <> struct KindCalling<ArgumentKind::TwoTexts> : WithoutInputs {
+  static Shown Answer(void (*wrapper)(TextBuffer &, TextBuffer &), const CaseCall &,
+                      const Showing &how) {
+    TextBuffer first{}, second{};
+    wrapper(first, second);
+    return {shownIn(how, 0, text(CaptionWithString(caption(how, 0), first))),
+            shownIn(how, 1, text(CaptionWithString(caption(how, 1), second)))};
+  }
+  static std::string Described(const RotorEntry &entry, const WindowStart &start) {
+    return "two zeroed buffers, appended to the captions \"" +
+           stored(start, entry.shownIn[0], L"Caption") + "\" and \"" +
+           stored(start, entry.shownIn[1], L"Caption") + "\"";
+  }
+
+private:
+  static const std::wstring &caption(const Showing &how, std::size_t at) {
+    return how.start.Stored(FromUtf8(how.entry.shownIn[at]), L"Caption");
+  }
+};
+
+// The LEDs start off; the window's first call is made as if both had been
+// switched on, the one pair of arguments for which a correct ANDER answers
+// true.
+template <> struct KindCalling<ArgumentKind::TwoFlags> {
+  static Shown Answer(bool (*wrapper)(bool, bool), const CaseCall &call, const Showing &how) {
+    return {shownIn(how, 0, wrapper(call.flags[0], call.flags[1]) ? "on" : "off")};
+  }
+  static CaseCall Start(const WindowStart &) { return {{}, {}, {true, true}}; }
+  static std::string Described(const RotorEntry &, const WindowStart &) {
+    return "true and true (LED A and LED B on)";
+  }
+};
+
+// One per entry, in the list's order: its wrapper called as its kind says.
+struct EntryCalling {
+  Shown (*answer)(const CaseCall &, const Showing &);
+  CaseCall (*start)(const WindowStart &);
+  std::string (*described)(const RotorEntry &, const WindowStart &);
+};
+
+#define ROTORCHECK_KIND_CALLING(kind, ...) KindCalling<ArgumentKind::kind>
+#define ROTORCHECK_CALLING(name, wrapper, bytes, description)                                      \
+  EntryCalling{[](const CaseCall &call, const Showing &how) {                                      \
+                 return ROTORCHECK_KIND_CALLING description::Answer(wrapper, call, how);           \
+               },                                                                                  \
+               ROTORCHECK_KIND_CALLING description::Start,                                         \
+               ROTORCHECK_KIND_CALLING description::Described},
+constexpr EntryCalling EntryCallings[] = {TESSARIN_ENTRIES(ROTORCHECK_CALLING)};
+#undef ROTORCHECK_CALLING
+#undef ROTORCHECK_KIND_CALLING
+
+const EntryCalling &callingOf(const RotorEntry &listed) {
+  return EntryCallings[static_cast<std::size_t>(&listed - RotorEntries.data())];
 }
 
 } // namespace
 
-WindowStart ReadWindowStart() {
-  const LayoutDocument layout = ParseLayout(TForm6Layout());
-  return {storedText(layout, L"ebA", L"Text"), storedText(layout, L"ebB", L"Text"),
-          storedText(layout, L"lblString1", L"Caption"),
-          storedText(layout, L"lblString2", L"Caption")};
+WindowStart::WindowStart() : layout_(ParseLayout(TForm6Layout())) {}
+
+const std::wstring &WindowStart::Stored(std::wstring_view control,
+                                        std::wstring_view property) const {
+  const LayoutRecord *record = layout_.FindControl(control);
+  const LayoutValue *value = record != nullptr ? record->Find(property) : nullptr;
+  if (value == nullptr)
+    throw std::logic_error("the window's stored layout has no " + ToUtf8(property) + " for " +
+                           ToUtf8(control));
+  return value->AsText();
 }
 
 // The result is still shown with the user's separator, as the window shows it.
@@ -195,16 +225,27 @@ double StoredNumber(const std::wstring &text) {
   return StrToDouble(text, TFormatSettings{L'.'});
 }
 
+std::vector<CaseCall> StartCalls(const std::vector<RotorEntry> &entries) {
+  const WindowStart start;
+  std::vector<CaseCall> calls;
+  for (const RotorEntry &entry : entries) {
+    CaseCall call = callingOf(*EntryNamed(entry.name)).start(start);
+    call.entry = entry.name;
+    calls.push_back(std::move(call));
+  }
+  return calls;
+}
+
 // One line per kind of arguments, naming the entries that take them
 // ("Multiply, Add"), in the order the list first names them.
 std::string SampleArguments() {
-  const WindowStart start = ReadWindowStart();
+  const WindowStart start;
   std::vector<std::pair<std::string, std::string>> lines; // entries, their arguments
-  for (std::size_t i = 0; i < RotorEntries.size(); ++i) {
-    const std::string arguments = SampleCalls[i].described(start);
+  for (const RotorEntry &entry : RotorEntries) {
+    const std::string arguments = callingOf(entry).described(entry, start);
     const auto same = std::find_if(lines.begin(), lines.end(),
                                    [&](const auto &line) { return line.second == arguments; });
-    const std::string name(RotorEntries[i].name);
+    const std::string name(entry.name);
     if (same != lines.end())
       same->first += ", " + name;
     else
@@ -234,25 +275,23 @@ LoadedLibrary LoadForCalls(const std::wstring &path) {
   return library;
 }
 
-std::string CallExpression(const RotorEntry &entry) {
-  return expressionOf(entry, ReadWindowStart());
-}
-
-CallOutcome CallEntry(const RotorEntry &entry, HMODULE library) {
-  const SampleCall &sample = sampleCallOf(entry);
-  const WindowStart start = ReadWindowStart();
-  CallOutcome outcome{CallOutcome::Kind::Returned, expressionOf(entry, start), {}, {}, {}};
-  if (GetProcAddress(library, std::string(entry.name).c_str()) == nullptr) {
+CallOutcome CallEntry(const CaseCall &call, HMODULE library, CallsFor purpose,
+                      const WindowStart &start) {
+  CallOutcome outcome{CallOutcome::Kind::Returned, CallText(call), {}, {}, {}};
+  const RotorEntry *entry = EntryNamed(call.entry);
+  if (entry == nullptr || GetProcAddress(library, call.entry.c_str()) == nullptr) {
     outcome.kind = CallOutcome::Kind::NotFound;
-    outcome.message = "GetProcAddress does not find it although the export table lists it (a "
-                      "forwarded entry whose target is missing?)";
+    outcome.message = "GetProcAddress does not find it: the library does not export it under "
+                      "this name, or forwards it to a DLL that lacks it";
     return outcome;
   }
+  const bool forCases = purpose == CallsFor::Cases;
+  const Showing how{*entry, start, forCases ? FileFormat : FormatSettings, forCases};
   try {
-    outcome.shown = sample.call(start);
+    outcome.shown = callingOf(*entry).answer(call, how);
   } catch (const EContractBreach &breach) {
     outcome.kind = CallOutcome::Kind::Breach;
-    outcome.message = text(breach.Finding());
+    outcome.message = text(forCases ? breach.Message() : breach.Finding());
     outcome.fix = text(breach.Fix());
   } catch (const Exception &fault) {
     outcome.kind = CallOutcome::Kind::Faulted;

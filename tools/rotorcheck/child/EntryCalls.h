@@ -1,27 +1,41 @@
 #pragma once
-// Loading the checked library and calling its entries through the program's
-// own wrappers and guarded call, with fixed sample arguments, so that each
-// result reads as the window would show it.
+// The one path of a call: loading the checked library, and calling an entry
+// with a case call's arguments through the program's own wrapper and guarded
+// call, so that its answer reads as the window would show it. The check's
+// calls are case calls too, with the window's start values.
 #include "EntryCheck.h"
+#include "child/CaseCall.h"
+#include "forms/Layout.h"
 #include "reports/Report.h"
 
 #include <windows.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 // What the window holds before anyone types, read from its stored layout:
-// the calls use what a first click would.
-struct WindowStart {
-  std::wstring textA, textB;       // ebA and ebB
-  std::wstring caption1, caption2; // lblString1 and lblString2
+// the check's calls use what a first click would.
+class WindowStart {
+public:
+  WindowStart();
+  // A control's stored property: ebA's "Text", lblString1's "Caption".
+  const std::wstring &Stored(std::wstring_view control, std::wstring_view property) const;
+
+private:
+  LayoutDocument layout_;
 };
-WindowStart ReadWindowStart();
+
 // A number of the stored layout, which writes them with "." whatever the
 // user's separator.
 double StoredNumber(const std::wstring &text);
 
-// The arguments every call uses, in words: the window's start values, read
-// from its stored layout.
+// Each entry's call with the window's start values, in the order given: the
+// check's calls, and what a recording and a comparison begin with.
+std::vector<CaseCall> StartCalls(const std::vector<RotorEntry> &entries);
+
+// The arguments the check's calls use, in words: the window's start values,
+// read from its stored layout.
 std::string SampleArguments();
 
 struct LoadedLibrary {
@@ -37,8 +51,13 @@ struct LoadedLibrary {
 // the wrappers' LoadLibraryW(L"rotor.dll") finds this very library.
 LoadedLibrary LoadForCalls(const std::wstring &path);
 
-// Calls one exported entry through its wrapper; a fault is reported, not raised.
-CallOutcome CallEntry(const RotorEntry &entry, HMODULE library);
+// Whom a call's outcome is for. The check's report shows a double with the
+// user's separator, as the window does, and a broken contract as its
+// finding with the fix apart. A case file writes a double with "." and is
+// compared with the double itself too (ExactValueControl), and a broken
+// contract with the error box's whole text.
+enum class CallsFor { Check, Cases };
 
-// The call as the report shows it: "Multiply(123.456, 456.789)".
-std::string CallExpression(const RotorEntry &entry);
+// Calls the entry through its wrapper; a fault is reported, not raised.
+CallOutcome CallEntry(const CaseCall &call, HMODULE library, CallsFor purpose,
+                      const WindowStart &start);

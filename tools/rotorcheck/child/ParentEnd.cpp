@@ -4,7 +4,6 @@
 #include "child/ChildEnd.h"
 #include "child/ChildProcess.h"
 #include "child/ChildRecord.h"
-#include "child/EntryCalls.h"
 #include "child/ProcessEnd.h"
 
 #include <memory>
@@ -138,21 +137,6 @@ void callInChild(ChildProcess &child, const std::vector<ChildCall> &entries,
 }
 
 } // namespace
-
-CallsInChildren CallEntriesInChildren(const std::wstring &path,
-                                      const std::vector<RotorEntry> &entries,
-                                      unsigned timeoutSeconds) {
-  std::vector<ChildCall> calls;
-  for (const RotorEntry &entry : entries)
-    calls.push_back({std::string(entry.name), CallExpression(entry)});
-  const auto names = [&entries](std::size_t first) {
-    std::vector<std::wstring> arguments;
-    for (std::size_t i = first; i < entries.size(); ++i)
-      arguments.push_back(FromUtf8(entries[i].name));
-    return arguments;
-  };
-  return RunCallsInChildren(path, calls, names, timeoutSeconds);
-}
 
 CallsInChildren RunCallsInChildren(const std::wstring &path, const std::vector<ChildCall> &entries,
                                    const ChildCallArguments &arguments, unsigned timeoutSeconds) {

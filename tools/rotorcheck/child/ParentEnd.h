@@ -21,12 +21,6 @@ struct CallsInChildren {
   LibraryOutput outputOutsideCalls;  // what it wrote as it loaded and unloaded
 };
 
-// Loads the library at path in a child and calls entries there, each within
-// timeoutSeconds.
-CallsInChildren CallEntriesInChildren(const std::wstring &path,
-                                      const std::vector<RotorEntry> &entries,
-                                      unsigned timeoutSeconds);
-
 // One call a child makes, as the report names it when the child never
 // reports it: its entry and the call in words.
 struct ChildCall {
@@ -36,6 +30,8 @@ struct ChildCall {
 // The child's arguments after the library's path, for the calls from first on.
 using ChildCallArguments = std::function<std::vector<std::wstring>(std::size_t first)>;
 
-// The same for any calls: the child is told them by arguments.
+// Loads the library at path in a child and makes the calls there, each
+// within timeoutSeconds: the child is told them by arguments (CaseRun.h
+// makes them).
 CallsInChildren RunCallsInChildren(const std::wstring &path, const std::vector<ChildCall> &calls,
                                    const ChildCallArguments &arguments, unsigned timeoutSeconds);

@@ -125,41 +125,36 @@ private:
             : "; better, give " + name +
                   " an ASCII name: the loader reads import names in the system's ANSI code "
                   "page, so another machine may read this one differently";
+    DependencyFinding finding{
+        DependencyFinding::Kind::Missing, edge.delayed, chain, {}, {}, {}, {}};
     switch (dll.state) {
     case Resolved::State::Missing:
-      add({DependencyFinding::Kind::Missing,
-           edge.delayed,
-           chain,
-           {},
-           {},
-           "not found" + context,
-           FixForMissingDll(fileName, machine_) + advice});
+      finding.message = "not found";
+      finding.fix = FixForMissingDll(fileName, machine_);
       break;
     case Resolved::State::OtherArchitecture:
-      add({DependencyFinding::Kind::OtherArchitecture,
-           edge.delayed,
-           chain,
-           {},
-           dll.path,
-           "found only as " + DescribeMachine(dll.machine) + ", at " + dll.path + " (" + dll.where +
-               ")" + context,
-           FixForOtherArchitectureDll(fileName, machine_) + advice});
+      finding.kind = DependencyFinding::Kind::OtherArchitecture;
+      finding.foundAt = dll.path;
+      finding.message = "found only as " + DescribeMachine(dll.machine) + ", at " + dll.path +
+                        " (" + dll.where + ")";
+      finding.fix = FixForOtherArchitectureDll(fileName, machine_);
       break;
     case Resolved::State::NotValidImage:
-      add({DependencyFinding::Kind::NotValidImage,
-           edge.delayed,
-           chain,
-           {},
-           dll.path,
-           "not a valid image, at " + dll.path + " (" + dll.where + "): " + dll.whyNotValid +
-               "; Windows refuses it (error 193, \"not a valid Win32 application\")" + context,
-           "replace " + dll.path + " with a complete " + DescribeMachine(machine_) + " build of " +
-               fileName + advice});
+      finding.kind = DependencyFinding::Kind::NotValidImage;
+      finding.foundAt = dll.path;
+      finding.message = "not a valid image, at " + dll.path + " (" + dll.where +
+                        "): " + dll.whyNotValid +
+                        "; Windows refuses it (error 193, \"not a valid Win32 application\")";
+      finding.fix = "replace " + dll.path + " with a complete " + DescribeMachine(machine_) +
+                    " build of " + fileName;
       break;
     case Resolved::State::System:
     case Resolved::State::Found:
-      break;
+      return;
     }
+    finding.message += context;
+    finding.fix += advice;
+    add(std::move(finding));
   }
 
   void checkFunctions(const Resolved &dll, const std::vector<std::string> &chain,

@@ -27,34 +27,38 @@ std::string array(const std::vector<std::string> &items) {
   return out + "]";
 }
 
-const char *problemKey(FileProblem problem) {
-  switch (problem) {
-  case FileProblem::NotFound:
-    return "not_found";
-  case FileProblem::Unreadable:
-    return "unreadable";
-  case FileProblem::NotValidPe:
-    return "not_valid_pe";
-  case FileProblem::None:
-    break;
-  }
-  return "none";
+// The JSON key of each of a state's values, one row per value in the
+// enumeration's order (keysInOrder holds that when it is compiled).
+template <class State> struct StateKey {
+  State state;
+  std::string_view key;
+};
+
+template <class State, std::size_t Count>
+constexpr bool keysInOrder(const StateKey<State> (&keys)[Count], State last) {
+  for (std::size_t i = 0; i < Count; ++i)
+    if (static_cast<std::size_t>(keys[i].state) != i)
+      return false;
+  return static_cast<std::size_t>(last) + 1 == Count;
 }
 
-const char *callsKey(CallsState calls) {
-  switch (calls) {
-  case CallsState::Made:
-    return "made";
-  case CallsState::NotRequested:
-    return "not_requested";
-  case CallsState::NotNamedRotor:
-    return "not_named_rotor_dll";
-  case CallsState::ArchitectureMismatch:
-    return "architecture_mismatch";
-  case CallsState::LoadFailed:
-    break;
-  }
-  return "load_failed";
+constexpr StateKey<FileProblem> ProblemKeys[] = {{FileProblem::None, "none"},
+                                                 {FileProblem::NotFound, "not_found"},
+                                                 {FileProblem::Unreadable, "unreadable"},
+                                                 {FileProblem::NotValidPe, "not_valid_pe"}};
+static_assert(keysInOrder(ProblemKeys, FileProblem::NotValidPe));
+
+constexpr StateKey<CallsState> CallsKeys[] = {
+    {CallsState::Made, "made"},
+    {CallsState::NotRequested, "not_requested"},
+    {CallsState::NotNamedRotor, "not_named_rotor_dll"},
+    {CallsState::ArchitectureMismatch, "architecture_mismatch"},
+    {CallsState::LoadFailed, "load_failed"}};
+static_assert(keysInOrder(CallsKeys, CallsState::LoadFailed));
+
+template <class State, std::size_t Count>
+std::string_view keyOf(const StateKey<State> (&keys)[Count], State state) {
+  return keys[static_cast<std::size_t>(state)].key;
 }
 
 std::string output(const LibraryOutput &written) {
@@ -173,7 +177,7 @@ std::string RenderJson(const CheckReport &report) {
       field("found", text(report.foundHow)),
   };
   if (report.problem != FileProblem::None) {
-    fields.push_back(field("problem", text(problemKey(report.problem))));
+    fields.push_back(field("problem", text(keyOf(ProblemKeys, report.problem))));
     fields.push_back(field("message", text(report.problemMessage)));
   } else {
     std::vector<std::string> entries, notes;
@@ -191,7 +195,7 @@ std::string RenderJson(const CheckReport &report) {
                       field("architecture", text(ArchitectureSentence(report))),
                       field("dependencies", dependencies(report.dependencies)),
                       field("entries", array(entries)),
-                      field("calls", text(callsKey(report.calls))),
+                      field("calls", text(keyOf(CallsKeys, report.calls))),
                       field("calls_note", text(report.callsNote)),
                       field("notes", array(notes)),
                       field("output_outside_calls", output(report.outputOutsideCalls)),

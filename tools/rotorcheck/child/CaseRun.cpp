@@ -1,8 +1,7 @@
-#include "answers/CaseRun.h"
+#include "child/CaseRun.h"
 
-#include "answers/CaseCalling.h"
+#include "child/CaseCalling.h"
 #include "child/ChildRecord.h"
-#include "child/ParentEnd.h"
 
 #include <windows.h>
 
@@ -44,25 +43,19 @@ private:
 
 } // namespace
 
-CaseRun CallCases(const std::wstring &path, const std::vector<CaseCall> &calls,
-                  unsigned timeoutSeconds) {
-  CaseRun run;
-  if (calls.empty())
-    return run;
+CallsInChildren CallCases(const std::wstring &path, const std::vector<CaseCall> &calls,
+                          CallsFor purpose, unsigned timeoutSeconds) {
   const CallsFile file(calls);
   if (!file.Written()) {
-    run.loadError = "rotorcheck could not write its list of calls to the temporary folder";
-    return run;
+    CallsInChildren none;
+    none.loadError = "rotorcheck could not write its list of calls to the temporary folder";
+    return none;
   }
   std::vector<ChildCall> named;
   for (const CaseCall &call : calls)
     named.push_back({call.entry, CallText(call)});
-  const auto arguments = [&file](std::size_t first) {
-    return std::vector<std::wstring>{CaseCallsArgument, file.Path(), std::to_wstring(first)};
+  const auto arguments = [&file, purpose](std::size_t first) {
+    return std::vector<std::wstring>{CallsArgument(purpose), file.Path(), std::to_wstring(first)};
   };
-  CallsInChildren result = RunCallsInChildren(path, named, arguments, timeoutSeconds);
-  run.loadError = std::move(result.loadError);
-  for (CallOutcome &outcome : result.outcomes)
-    run.answers.push_back(AnswerOf(std::move(outcome)));
-  return run;
+  return RunCallsInChildren(path, named, arguments, timeoutSeconds);
 }

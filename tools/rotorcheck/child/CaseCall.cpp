@@ -1,4 +1,4 @@
-#include "answers/CaseCall.h"
+#include "child/CaseCall.h"
 
 #include "EntryCheck.h"
 
@@ -6,13 +6,6 @@
 #include <cmath>
 
 namespace {
-
-std::string_view wrapperOf(std::string_view entry) {
-  for (const RotorEntry &known : RotorEntries)
-    if (known.name == entry)
-      return known.wrapper;
-  return entry;
-}
 
 std::string hexNumber(double value) {
   char text[64];
@@ -31,16 +24,9 @@ std::optional<double> fromHex(const std::string &text) {
 
 } // namespace
 
-std::optional<EntryInputs> InputsOf(std::string_view entry) {
-  if (entry == "Multiply" || entry == "Add")
-    return EntryInputs{2, 0, 1};
-  if (entry == "ANDER")
-    return EntryInputs{0, 2, 1};
-  if (entry == "ReturnTwoStrings")
-    return EntryInputs{0, 0, 2};
-  if (entry == "Version" || entry == "getAzimuth")
-    return EntryInputs{0, 0, 1};
-  return std::nullopt;
+const ArgumentKindTraits *InputsOf(std::string_view entry) {
+  const RotorEntry *known = EntryNamed(entry);
+  return known != nullptr ? &KindTraits(known->takes) : nullptr;
 }
 
 std::string ExactNumberText(double value) {
@@ -57,7 +43,8 @@ std::string ExactNumberText(double value) {
 }
 
 std::string CallText(const CaseCall &call) {
-  std::string arguments;
+  const RotorEntry *entry = EntryNamed(call.entry);
+  std::string arguments(entry != nullptr ? KindTraits(entry->takes).buffers : "");
   const auto add = [&arguments](const std::string &argument) {
     arguments += (arguments.empty() ? "" : ", ") + argument;
   };
@@ -65,11 +52,7 @@ std::string CallText(const CaseCall &call) {
     add(ExactNumberText(number));
   for (bool flag : call.flags)
     add(flag ? "true" : "false");
-  if (call.entry == "Version")
-    arguments = "buffer";
-  else if (call.entry == "ReturnTwoStrings")
-    arguments = "buffer1, buffer2";
-  return std::string(wrapperOf(call.entry)) + "(" + arguments + ")";
+  return (entry != nullptr ? std::string(entry->wrapper) : call.entry) + "(" + arguments + ")";
 }
 
 std::vector<std::string> CallFields(const CaseCall &call) {
@@ -84,8 +67,8 @@ std::vector<std::string> CallFields(const CaseCall &call) {
 std::optional<CaseCall> CallFromFields(const std::vector<std::string> &fields) {
   if (fields.empty())
     return std::nullopt;
-  const std::optional<EntryInputs> inputs = InputsOf(fields[0]);
-  if (!inputs || fields.size() != 1 + inputs->numbers + inputs->flags)
+  const ArgumentKindTraits *inputs = InputsOf(fields[0]);
+  if (inputs == nullptr || fields.size() != 1 + inputs->numbers + inputs->flags)
     return std::nullopt;
   CaseCall call{fields[0], {}, {}};
   for (std::size_t i = 1; i <= inputs->numbers; ++i) {

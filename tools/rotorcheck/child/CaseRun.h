@@ -1,0 +1,16 @@
+#pragma once
+// Calls made in child processes of rotorcheck, the check's and the cases'
+// alike: the calls go to the children in a file, one child makes all of
+// them, and a new one only those after a call that hung or ended its
+// process.
+#include "child/CaseCall.h"
+#include "child/EntryCalls.h"
+#include "child/ParentEnd.h"
+
+#include <string>
+#include <vector>
+
+// Loads the library at path in a child and makes the calls there, each
+// within timeoutSeconds; the outcomes are in the calls' order.
+CallsInChildren CallCases(const std::wstring &path, const std::vector<CaseCall> &calls,
+                          CallsFor purpose, unsigned timeoutSeconds);
