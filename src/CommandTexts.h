@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-// The "Version" message box: the library's text and number, or "Failure"
+// The version's message box: the library's text and number, or "Failure"
 // when the entry answers false (or is missing).
 std::wstring VersionMessage(bool answered, const TextBuffer &version, std::int32_t numChar);
 

@@ -28,7 +28,7 @@ using EntryDouble = double;
 
 class EntryCall {
 public:
-  // entryName and moduleName name the entry in messages: "Multiply",
+  // entryName and moduleName name the entry in messages: its exported name,
   // "rotor.dll". Both must outlive the call, and so must armed: the scope the
   // entry's library was loaded in, if the call runs in it too.
   EntryCall(const void *entry, std::wstring_view entryName, std::wstring_view moduleName,

@@ -6,7 +6,7 @@
 #include <string_view>
 
 struct EntryCallWatch {
-  // entryName and moduleName name the entry: "getAzimuth", "rotor.dll".
+  // entryName and moduleName name the entry: its exported name, "rotor.dll".
   void (*began)(std::wstring_view entryName, std::wstring_view moduleName) = nullptr;
   void (*ended)() = nullptr;
 };

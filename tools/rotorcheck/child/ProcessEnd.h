@@ -16,7 +16,7 @@ bool IsExceptionCode(std::uint32_t code);
 // "exit code 3", "exit code 0xC000001D (illegal instruction)".
 std::string ExitCodeText(std::uint32_t code);
 
-// The outcome of the call of entry (as "Add"), shown as expression, that had
+// The outcome of the call of entry (its exported name), shown as expression, that had
 // not returned after timeoutSeconds, its process then ended.
 CallOutcome NotReturnedOutcome(std::string_view entry, std::string expression,
                                unsigned timeoutSeconds);
