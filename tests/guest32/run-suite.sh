@@ -1,7 +1,8 @@
 #!/bin/bash
 # Runs inside the 32-bit test machine: the whole CTest run of the 32-bit test
-# build given, as many tests side by side as the machine has processors,
-# then ends the Wine servers they started and the displays.
+# build given (or, with CTest's arguments after it, such as -R rotorcheck,
+# the tests they pick), as many tests side by side as the machine has
+# processors, then ends the Wine servers they started and the displays.
 # - The tests that may open windows (label "desktop") each take one of
 #   several displays (CTest's resource "display", one test to a display at a
 #   time), with Wine prefixes of that display's own (cmake/wine-run.sh): each
@@ -16,6 +17,7 @@ set -u
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../../cmake/wine-prefix.sh"
 build="$1"
+shift
 prefixes="${TT_WINE_PREFIX_ROOT:-$build/wine}"
 jobs=$(nproc)
 # A window test keeps its program, Wine's server and its desktop busy: two
@@ -77,7 +79,7 @@ status=0
 TT_WINE_PREFIX_ROOT="$prefixes" TT_WINE_FIRST_DISPLAY=$first_display \
   "${virtual_display[@]}" -n 199 \
   ctest --test-dir "$build" --output-on-failure -j "$jobs" \
-  --resource-spec-file "$work/resources.json" || status=$?
+  --resource-spec-file "$work/resources.json" "$@" || status=$?
 echo "guest32: 32-bit suite took $(($(date +%s) - start)) s on $jobs processors," \
   "window tests on $displays displays, status $status"
 echo "guest32: memory: $(awk '/^MemTotal:/ { print int($2 / 1024) }' /proc/meminfo) MiB," \
