@@ -4,6 +4,11 @@
 
 #include <xmmintrin.h>
 
+// This file's code may use SSE on 32-bit x86 too, so that the MXCSR
+// intrinsics below are inlined where they are called: the program needs a
+// processor with SSE whatever its code, since the guard arms its traps.
+#pragma GCC target("sse")
+
 namespace {
 
 constexpr unsigned ArmedTraps = TrapBit::Overflow | TrapBit::ZeroDivide | TrapBit::Invalid;
@@ -78,14 +83,11 @@ void loadX87ControlMaskingAll(std::uint16_t control) {
 
 } // namespace
 
-// MXCSR through the compiler's own intrinsics, which 32-bit code may use
-// only in functions compiled for SSE: the program needs a processor with it
-// whatever its code, since the guard arms its traps.
-__attribute__((target("sse"))) std::uint32_t ReadMxcsr() {
+std::uint32_t ReadMxcsr() {
   return _mm_getcsr();
 }
 
-__attribute__((target("sse"))) void WriteMxcsr(std::uint32_t value) {
+void WriteMxcsr(std::uint32_t value) {
   _mm_setcsr(value);
 }
 
