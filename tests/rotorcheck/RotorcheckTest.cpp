@@ -421,8 +421,9 @@ TEST(Rotorcheck, EntriesThatHangOrEndTheProcessAreNamedAndTheRestStillRun) {
                hung,
            "{\"outcome\":\"ended_process\",\"expression\":\"AddDouble(123.456, 456.789)\","
            "\"fault\":\"\\\"Add\\\" in rotor.dll ended the process with exit code 3\","
-           "\"exit_code\":3,\"fix\":\"an entry must return to its caller: do not call "
-           "ExitProcess, exit or abort in the library\"}",
+           "\"exit_code\":3,\"fix\":\"exit code 3 is the C run-time's abort, which "
+           "std::terminate calls: ",
+           std::string("; and do not call ExitProcess, exit or abort in the library\"}"),
            // an exception no handler takes is named by the program's guard, in the
            // calling process, which goes on
            "{\"outcome\":\"faulted\",\"expression\":\"ReturnTwoStrings(buffer1, "
