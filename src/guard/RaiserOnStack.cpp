@@ -18,7 +18,11 @@
 
 namespace {
 
-enum class Place { Nowhere, System, Foreign };
+// Where an address lies: in no module, in one of the system's DLLs, in the
+// program's own image (whose code is on the stack only at and above the
+// guarded call, or as words its earlier calls left below it), or in any
+// other module.
+enum class Place { Nowhere, System, Program, Foreign };
 
 constexpr int MaxFrames = 64;
 
@@ -42,7 +46,9 @@ Place placeOf(const void *address) {
   const HMODULE module = moduleAt(address);
   if (module == nullptr)
     return Place::Nowhere;
-  return systemModule(module) ? Place::System : Place::Foreign;
+  if (systemModule(module))
+    return Place::System;
+  return module == GetModuleHandleW(nullptr) ? Place::Program : Place::Foreign;
 }
 
 struct StackBounds {
@@ -70,6 +76,7 @@ const void *firstOutsideSystem(const CONTEXT &context) {
     case Place::Foreign:
       return pc;
     case Place::Nowhere:
+    case Place::Program: // the walk left the library's frames without meeting them
       return nullptr;
     case Place::System:
       break;
@@ -165,13 +172,10 @@ Call callBefore(std::uintptr_t next) {
 }
 
 // A word on the stack that may be the raiser's return address: in the code
-// of a module that is neither the system's nor the program's own (whose code
-// lies on the stack only below the guarded call, as words its earlier calls
-// left there).
+// of a module that is neither the system's nor the program's own.
 Call candidate(std::uintptr_t word) {
-  const HMODULE module = moduleAt(reinterpret_cast<const void *>(word));
-  if (module == nullptr || systemModule(module) || module == GetModuleHandleW(nullptr) ||
-      !afterCodeOf(module, word))
+  const auto *address = reinterpret_cast<const void *>(word);
+  if (placeOf(address) != Place::Foreign || !afterCodeOf(moduleAt(address), word))
     return Call::None;
   return callBefore(word);
 }

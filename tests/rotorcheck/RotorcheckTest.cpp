@@ -145,6 +145,15 @@ const FixtureCase FixtureCases[] = {
       "\"fault\":\"A Free Pascal exception (code E0465043) raised at address ",
       " in module 'rotor.dll' escaped the entry\""},
      {"start-up", "did not restore", "kernelbase"}},
+    // Raised through the system from code outside any module: said so, and
+    // neither the program nor the tool is named.
+    {L"raises_from_unmapped_code",
+     1,
+     {"\"fault\":\"Exception E0001234 at address ",
+      " in module 'kernelbase.dll' (the system's; its caller could not be found on the stack) "
+      "escaped the entry\"",
+      "\"shows\":{\"ebResult\":\"580.245\"}"},
+     {"rotorcheck.exe", "rotor.dll' escaped"}},
     {L"pas_startup_control",
      0,
      {"changed the x87 control word from 0372 to 0C72 and MXCSR from 1900 to 7900;",
