@@ -4,7 +4,8 @@
 // /O2 need keep a frame pointer), so the stack is read word by word from the
 // context's stack pointer up, and a word that is a return address (it points
 // just past a call instruction in a module's code) outside the system's DLLs
-// is taken, preferably one whose call went into them.
+// is taken: best one whose call went to the system's function the exception
+// lies in, else one whose call went into the system's DLLs.
 #include "RaiserOnStack.h"
 
 #include "GuardFrame.h"
@@ -65,7 +66,7 @@ StackBounds threadStack() {
 
 #if defined(__x86_64__)
 
-const void *firstOutsideSystem(const CONTEXT &context) {
+const void *firstOutsideSystem(const EXCEPTION_RECORD &, const CONTEXT &context) {
   const StackBounds stack = threadStack();
   CONTEXT walk = context;
   for (int depth = 0; depth < MaxFrames; ++depth) {
@@ -129,87 +130,105 @@ std::uint32_t word32(const unsigned char *bytes) {
   return value;
 }
 
-// Whether a call to target goes into the system's DLLs: straight there, or
-// through an import thunk (jmp [slot]) whose slot holds such an address.
-bool leadsIntoSystem(std::uintptr_t target) {
-  if (placeOf(reinterpret_cast<const void *>(target)) == Place::System)
-    return true;
+// Where a call to target ends up: through an import thunk (jmp [slot]), at
+// what the slot holds.
+std::uintptr_t throughThunk(std::uintptr_t target) {
   unsigned char thunk[6];
   std::uint32_t to = 0;
-  return readForeign(target, thunk, sizeof thunk) && thunk[0] == 0xFF && thunk[1] == 0x25 &&
-         readForeign(word32(thunk + 2), &to, sizeof to) &&
-         placeOf(reinterpret_cast<const void *>(to)) == Place::System;
+  if (readForeign(target, thunk, sizeof thunk) && thunk[0] == 0xFF && thunk[1] == 0x25 &&
+      readForeign(word32(thunk + 2), &to, sizeof to))
+    return to;
+  return target;
 }
 
-// What the instruction that pushed a return address was.
-enum class Call {
-  None,       // no call at all: a stale or unrelated word
-  Elsewhere,  // a call whose target lies outside the system's DLLs
-  IntoSystem, // a call that goes into them: the raiser's own call
-  Indirect,   // through a register or a computed address: its target unknown
+// The call that pushed a return address, as far as its bytes tell.
+struct CallBefore {
+  bool found = false;
+  std::uintptr_t target = 0; // where it went, through an import thunk; 0: not known
 };
 
-Call callBefore(std::uintptr_t next) {
+CallBefore callBefore(std::uintptr_t next) {
   unsigned char code[LongestCall];
   if (!readForeign(next - LongestCall, code, sizeof code))
-    return Call::None;
+    return {};
   const unsigned char *end = code + LongestCall;
   // E8 and a 32-bit offset.
   if (end[-5] == 0xE8)
-    return leadsIntoSystem(next + word32(end - 4)) ? Call::IntoSystem : Call::Elsewhere;
+    return {true, throughThunk(next + word32(end - 4))};
   // FF 15: through a slot at a 32-bit address, as imports are called.
-  std::uint32_t target = 0;
+  std::uint32_t slot = 0;
   if (end[-6] == 0xFF && end[-5] == 0x15)
-    return readForeign(word32(end - 4), &target, sizeof target) && leadsIntoSystem(target)
-               ? Call::IntoSystem
-               : Call::Elsewhere;
-  // Any other FF /2, 2 to 7 bytes long.
+    return {true, readForeign(word32(end - 4), &slot, sizeof slot) ? throughThunk(slot) : 0};
+  // Any other FF /2, 2 to 7 bytes long: through a register or a computed
+  // address.
   for (std::uintptr_t length = 2; length <= LongestCall; ++length)
     if (end[-static_cast<std::ptrdiff_t>(length)] == 0xFF &&
         (end[1 - static_cast<std::ptrdiff_t>(length)] & 0x38) == 0x10)
-      return Call::Indirect;
-  return Call::None;
+      return {true, 0};
+  return {};
 }
 
-// A word on the stack that may be the raiser's return address: in the code
-// of a module that is neither the system's nor the program's own.
-Call candidate(std::uintptr_t word) {
+// How surely a word on the stack is the raiser's return address, best
+// first. The system's frames below it hold words that earlier calls left,
+// of the library and of other modules alike.
+enum class Fit {
+  CallsTheRaise, // its call went to the function the exception lies in
+  CallsSystem,   // its call went into the system's DLLs
+  CallsUnknown,  // its call's target cannot be known
+  None,          // no call from a library's code: a stale or unrelated word
+};
+
+// The system's function the exception lies in, if a call to target entered
+// it: the same module, the exception a little way past the target.
+bool entersFunctionOf(std::uintptr_t target, std::uintptr_t exception) {
+  constexpr std::uintptr_t FunctionReach = 4096;
+  return target <= exception && exception - target < FunctionReach &&
+         moduleAt(reinterpret_cast<const void *>(target)) ==
+             moduleAt(reinterpret_cast<const void *>(exception));
+}
+
+// A word in the code of a module that is neither the system's nor the
+// program's own.
+Fit fitOf(std::uintptr_t word, std::uintptr_t exception) {
   const auto *address = reinterpret_cast<const void *>(word);
   if (placeOf(address) != Place::Foreign || !afterCodeOf(moduleAt(address), word))
-    return Call::None;
-  return callBefore(word);
+    return Fit::None;
+  const CallBefore call = callBefore(word);
+  if (!call.found)
+    return Fit::None;
+  if (call.target == 0)
+    return Fit::CallsUnknown;
+  if (placeOf(reinterpret_cast<const void *>(call.target)) != Place::System)
+    return Fit::None;
+  return entersFunctionOf(call.target, exception) ? Fit::CallsTheRaise : Fit::CallsSystem;
 }
 
-// Code built without frame pointers leaves no chain to follow, and the
-// system's frames below it hold words earlier calls left: the stack is read
-// from the context's stack pointer up to the guard's own frame (above it lie
-// only the program's frames), and the first return address whose call goes
-// into the system's DLLs is taken; failing that, the first one whose call's
-// target cannot be known.
-const void *firstOutsideSystem(const CONTEXT &context) {
+// Code built without frame pointers leaves no chain to follow: the stack is
+// read from the context's stack pointer up to the guard's own frame (above
+// it lie only the program's frames), and the lowest word of the best fit is
+// taken.
+const void *firstOutsideSystem(const EXCEPTION_RECORD &record, const CONTEXT &context) {
   const StackBounds stack = threadStack();
   std::uintptr_t top = stack.high;
   if (const auto guard = reinterpret_cast<std::uintptr_t>(ActiveGuardFrame());
       guard > context.Esp && guard < top)
     top = guard;
   const StackBounds scanned{stack.low, top};
-  std::uintptr_t indirect = 0;
+  const auto exception = reinterpret_cast<std::uintptr_t>(record.ExceptionAddress);
+  std::uintptr_t best[static_cast<int>(Fit::None)] = {};
   std::uintptr_t at = context.Esp;
   for (int word = 0; word < MaxFrames * 16 && scanned.Hold(at, 4); ++word, at += 4) {
     const std::uintptr_t value = *reinterpret_cast<const std::uintptr_t *>(at);
-    switch (candidate(value)) {
-    case Call::IntoSystem:
+    const Fit fit = fitOf(value, exception);
+    if (fit == Fit::CallsTheRaise)
       return reinterpret_cast<const void *>(value);
-    case Call::Indirect:
-      if (indirect == 0)
-        indirect = value;
-      break;
-    case Call::None:
-    case Call::Elsewhere:
-      break;
-    }
+    if (fit != Fit::None && best[static_cast<int>(fit)] == 0)
+      best[static_cast<int>(fit)] = value;
   }
-  return reinterpret_cast<const void *>(indirect);
+  for (std::uintptr_t value : best)
+    if (value != 0)
+      return reinterpret_cast<const void *>(value);
+  return nullptr;
 }
 
 #endif
@@ -222,5 +241,5 @@ bool RaisedThroughSystem(const EXCEPTION_RECORD &record) {
 }
 
 const void *RaiserOutsideSystem(const EXCEPTION_RECORD &record, const CONTEXT &context) {
-  return RaisedThroughSystem(record) ? firstOutsideSystem(context) : nullptr;
+  return RaisedThroughSystem(record) ? firstOutsideSystem(record, context) : nullptr;
 }

@@ -438,6 +438,10 @@ TEST(Rotorcheck, EntriesThatHangOrEndTheProcessAreNamedAndTheRestStillRun) {
            "{\"outcome\":\"faulted\",\"expression\":\"ReturnTwoStrings(buffer1, "
            "buffer2)\",\"fault\":\"A C++ exception (Visual C++, code E06D7363) raised at "
            "address ",
+           // RaiseException called straight from the library: placed there on
+           // both editions, not at a word another DLL's earlier call left
+           std::string("in module 'rotor.dll' escaped the entry\"},\"ok\":false},{\"entry\":"
+                       "\"ANDER\""),
            std::string("\"shows\":{\"ledResult\":\"on\"}"),
            std::string("\"calls\":\"made\""),
            std::string("\"exit_status\":1}"),
