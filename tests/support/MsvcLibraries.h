@@ -53,12 +53,22 @@ inline const Case cases[] = {
      Entry::Add,
      Behaviour::Escapes,
      {"Exception E0001234 at address {address} in module 'rotor.dll' escaped the entry"}},
+#if defined(__i386__)
+    // The run-time's fast fail (int 29h) after its /GS check: 32-bit Wine
+    // raises an access violation there, which a plain host dies of, instead
+    // of ending the process as Windows and 64-bit Wine do.
+    {L"msvc_gs_failure",
+     Entry::getAzimuth,
+     Behaviour::Escapes,
+     {"Access violation at address {address} in module 'rotor.dll'. Read of address FFFFFFFF"}},
+#else
     {L"msvc_gs_failure",
      Entry::getAzimuth,
      Behaviour::EndsProcess,
      {"\"getAzimuth\" in rotor.dll ended the process with exit code 0xC0000409",
       "broken stack-buffer check (/GS) or called fast fail",
       "write past the end of a local array or buffer"}},
+#endif
     {L"msvc_terminate",
      Entry::ANDER,
      Behaviour::EndsProcess,
