@@ -56,4 +56,17 @@ TEST_F(LibraryFaults, AreReportedAndTheSameLibraryWorksOnAfterEach) {
   }
 }
 
+TEST_F(LibraryFaults, ARaiserThatIsNotOnTheStackIsSaidSoAndNoModuleIsBlamedForIt) {
+  // raises_from_unmapped_code: getAzimuth jumps into code outside any
+  // module, which calls RaiseException.
+  ScopedRotorFixture library(L"raises_from_unmapped_code");
+  for (int round = 0; round < 2; ++round)
+    ExpectErrorBoxMatching(
+        ClickForBox(form->btnGetAzimuth),
+        L"Exception E0001234 at address "
+        L"[0-9A-"
+        L"F]" ADDRESS_DIGITS L" in module 'kernelbase\\.dll' \\(the system's; its caller could not "
+        L"be found on the stack\\) escaped the entry\\.");
+}
+
 } // namespace
