@@ -13,11 +13,32 @@ std::size_t bytesToPageEnd(std::uintptr_t address) {
   return static_cast<std::size_t>(PageBytes - (address & (PageBytes - 1)));
 }
 
+constexpr DWORD ReadableProtections = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY |
+                                     PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE |
+                                     PAGE_EXECUTE_WRITECOPY;
+
+// Whether the library itself could read every byte: committed pages, none
+// without access or a guard page. The system's read alone does not tell:
+// Wine's reads another process's memory the way a debugger does, past any
+// protection.
+bool readable(std::uintptr_t address, std::size_t size) {
+  for (const std::uintptr_t end = address + size; address < end;) {
+    MEMORY_BASIC_INFORMATION region;
+    if (VirtualQuery(reinterpret_cast<const void *>(address), &region, sizeof region) == 0 ||
+        region.State != MEM_COMMIT || (region.Protect & ReadableProtections) == 0 ||
+        (region.Protect & PAGE_GUARD) != 0)
+      return false;
+    address = reinterpret_cast<std::uintptr_t>(region.BaseAddress) + region.RegionSize;
+  }
+  return true;
+}
+
 } // namespace
 
 bool ReadForeignBytes(std::uintptr_t address, void *into, std::size_t size) {
-  if (address == 0 || address + size < address)
+  if (address == 0 || address + size < address || !readable(address, size))
     return false;
+  // Read through the system all the same: the pages may go meanwhile.
   SIZE_T read = 0;
   return ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<const void *>(address), into, size,
                            &read) &&

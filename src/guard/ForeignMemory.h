@@ -1,9 +1,10 @@
 #pragma once
 // Reads of the library's memory that may not be there: what an exception's
-// parameters point to is the foreign code's word, not a promise. Every read
-// goes through the system, which answers "not readable" where a plain read
-// would fault, so a damaged object never raises a second exception inside
-// the dispatch of the first. Nothing here allocates.
+// parameters point to is the foreign code's word, not a promise. A read is
+// made only of pages the library itself could read, and goes through the
+// system, which answers "not readable" where a plain read would fault, so a
+// damaged object never raises a second exception inside the dispatch of the
+// first. Nothing here allocates.
 #include <cstddef>
 #include <cstdint>
 

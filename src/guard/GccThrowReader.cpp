@@ -62,13 +62,8 @@ constexpr char SingleBaseKind[] = "N10__cxxabiv120__si_class_type_infoE";
 constexpr char BaseListKind[] = "N10__cxxabiv121__vmi_class_type_infoE";
 constexpr const char *MessageBases[] = {"St13runtime_error", "St11logic_error"};
 
-template <std::size_t size> bool nameIs(std::uintptr_t address, const char (&name)[size]) {
-  char read[size];
-  return ReadForeign(address, read) && std::memcmp(read, name, size) == 0;
-}
-
 bool nameIs(std::uintptr_t address, const char *name) {
-  char read[32];
+  char read[48];
   const std::size_t size = std::strlen(name) + 1;
   return size <= sizeof read && ReadForeignBytes(address, read, size) &&
          std::memcmp(read, name, size) == 0;

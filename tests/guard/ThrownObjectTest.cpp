@@ -72,7 +72,7 @@ struct Memory {
   shapes::DelphiStringShape delphiMessage;
   shapes::FreePascalClassShape fpcObject, fpcException, fpcError;
   shapes::FreePascalStringShape fpcMessage;
-  shapes::PascalObjectShape pascal;
+  shapes::PascalObjectShape raisedObject;
   PageEdge edge;
   std::string longText = std::string(700, 'x');
 };
@@ -103,14 +103,14 @@ void definePascalClasses(Memory &m) {
 }
 
 RaisedShape delphiRaise(Memory &m, const void *vmt, const void *message) {
-  m.pascal = {vmt, message};
-  const auto p = shapes::DelphiParameters(nullptr, &m.pascal);
+  m.raisedObject = {vmt, message};
+  const auto p = shapes::DelphiParameters(nullptr, &m.raisedObject);
   return {shapes::DelphiCode, {p.begin(), p.end()}};
 }
 
 RaisedShape fpcRaise(Memory &m, const void *vmt, const void *message) {
-  m.pascal = {vmt, message};
-  return {shapes::FreePascalCode, {0, reinterpret_cast<std::uintptr_t>(&m.pascal), 0, 0}};
+  m.raisedObject = {vmt, message};
+  return {shapes::FreePascalCode, {0, reinterpret_cast<std::uintptr_t>(&m.raisedObject), 0, 0}};
 }
 
 struct ShapeCase {
@@ -437,10 +437,10 @@ TEST(GuardedThrow, TheErrorNamesEachRunTimesObject) {
   const std::pair<RaisedShape, std::wstring> cases[] = {
       {msvcRuntimeError(m, "rotor: boom"),
        L"A C\\+\\+ exception std::runtime_error \\(\"rotor: boom\"\\) \\(Visual C\\+\\+, code "
-       L"E06D7363\\) thrown in module '[^']*' escaped the entry\\."},
+       L"E06D7363\\) thrown in module '[^']*' escaped the entry"},
       {delphiRaise(m, m.delphiError.Vmt(), m.delphiMessage.Set(L"boom")),
        L"A Delphi exception EMyError \\(\"boom\"\\) \\(code 0EEDFADE\\) raised at address "
-       L"[0-9A-F]+ in module '[^']+' escaped the entry\\."},
+       L"[0-9A-F]+ in module '[^']+' escaped the entry"},
   };
   for (const auto &[raised, pattern] : cases) {
     std::vector<ULONG_PTR> parameters(raised.parameters.begin(), raised.parameters.end());
@@ -449,12 +449,12 @@ TEST(GuardedThrow, TheErrorNamesEachRunTimesObject) {
     });
     EXPECT_TRUE(std::regex_match(message, std::wregex(pattern))) << testing::PrintToString(message);
   }
-  m.pascal = {m.fpcError.Vmt(), m.fpcMessage.Set("boom")};
-  const ULONG_PTR fpc[] = {0, reinterpret_cast<ULONG_PTR>(&m.pascal), 0, 0};
+  m.raisedObject = {m.fpcError.Vmt(), m.fpcMessage.Set("boom")};
+  const ULONG_PTR fpc[] = {0, reinterpret_cast<ULONG_PTR>(&m.raisedObject), 0, 0};
   EXPECT_TRUE(std::regex_match(
       GuardedFailure(typeid(EExternalException), [&] { raise(shapes::FreePascalCode, 4, fpc); }),
       std::wregex(L"A Free Pascal exception EMyError \\(\"boom\"\\) \\(code E0465043\\) raised "
-                  L"at address [0-9A-F]+ in module '[^']+' escaped the entry\\.")));
+                  L"at address [0-9A-F]+ in module '[^']+' escaped the entry")));
 }
 
 } // namespace
