@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-
 namespace {
 
 // A page is readable as a whole or not at all, so a text is read a page at a
@@ -14,8 +13,8 @@ std::size_t bytesToPageEnd(std::uintptr_t address) {
 }
 
 constexpr DWORD ReadableProtections = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY |
-                                     PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE |
-                                     PAGE_EXECUTE_WRITECOPY;
+                                      PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE |
+                                      PAGE_EXECUTE_WRITECOPY;
 
 // Whether the library itself could read every byte: committed pages, none
 // without access or a guard page. The system's read alone does not tell:

@@ -61,9 +61,7 @@ struct Throw {
   std::uint32_t typeCount;
   std::uint32_t types[MaxCatchableTypes];
 
-  std::uintptr_t At(std::uint32_t field) const {
-    return field == 0 ? 0 : imageBase + field;
-  }
+  std::uintptr_t At(std::uint32_t field) const { return field == 0 ? 0 : imageBase + field; }
 };
 
 bool readThrow(const std::uintptr_t *parameters, std::uint32_t count, Throw &thrown) {

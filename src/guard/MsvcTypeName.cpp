@@ -10,12 +10,15 @@ struct BuiltIn {
 };
 
 constexpr BuiltIn builtIns[] = {
-    {"C", "signed char"}, {"D", "char"},          {"E", "unsigned char"},
-    {"F", "short"},       {"G", "unsigned short"}, {"H", "int"},
-    {"I", "unsigned int"}, {"J", "long"},          {"K", "unsigned long"},
-    {"M", "float"},       {"N", "double"},        {"O", "long double"},
-    {"_J", "__int64"},    {"_K", "unsigned __int64"}, {"_N", "bool"},
-    {"_W", "wchar_t"},    {"_S", "char16_t"},     {"_U", "char32_t"},
+    {"C", "signed char"},    {"D", "char"},
+    {"E", "unsigned char"},  {"F", "short"},
+    {"G", "unsigned short"}, {"H", "int"},
+    {"I", "unsigned int"},   {"J", "long"},
+    {"K", "unsigned long"},  {"M", "float"},
+    {"N", "double"},         {"O", "long double"},
+    {"_J", "__int64"},       {"_K", "unsigned __int64"},
+    {"_N", "bool"},          {"_W", "wchar_t"},
+    {"_S", "char16_t"},      {"_U", "char32_t"},
 };
 
 struct Tag {

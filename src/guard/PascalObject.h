@@ -24,5 +24,4 @@ struct PascalClassLayout {
 
 // Reads the object's class name and, when the class is Exception or derives
 // from it, its Message; false when object is not an object of the layout.
-bool ReadPascalObject(std::uintptr_t object, const PascalClassLayout &layout,
-                      ThrownObject &thrown);
+bool ReadPascalObject(std::uintptr_t object, const PascalClassLayout &layout, ThrownObject &thrown);

@@ -60,7 +60,8 @@ bool CopyThrownMessage(std::uintptr_t address, ThrownTextForm form, std::uint32_
 bool CopyCountedMessage(std::uintptr_t address, std::size_t units, ThrownTextForm form,
                         std::uint32_t codePage, ThrownObject &thrown) {
   const std::size_t unitSize = form == ThrownTextForm::Utf16 ? 2 : 1;
-  const std::size_t copied = units < ThrownObject::MessageUnits ? units : ThrownObject::MessageUnits;
+  const std::size_t copied =
+      units < ThrownObject::MessageUnits ? units : ThrownObject::MessageUnits;
   if (copied != 0 && !ReadForeignBytes(address, &thrown.message, copied * unitSize))
     return false;
   setMessage(thrown, form, codePage, copied, copied < units);

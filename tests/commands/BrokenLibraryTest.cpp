@@ -116,9 +116,10 @@ TEST_F(BrokenLibrary, AnEscapingExceptionIsNamedByItsTypeAndMessage) {
   ExpectErrorBox(ClickForBox(form->btnAddDouble),
                  L"A C++ exception std::runtime_error (\"rotor: boom\") (Visual C++, code "
                  L"E06D7363) thrown in module 'rotor.dll' escaped the entry.");
-  ExpectErrorBoxMatching(ClickForBox(form->btnGetAzimuth),
-                         L"A Delphi exception EMyError \\(\"boom\"\\) \\(code 0EEDFADE\\) raised at "
-                         L"address [0-9A-F]+ in module 'rotor\\.dll' escaped the entry\\.");
+  ExpectErrorBoxMatching(
+      ClickForBox(form->btnGetAzimuth),
+      L"A Delphi exception EMyError \\(\"boom\"\\) \\(code 0EEDFADE\\) raised at "
+      L"address [0-9A-F]+ in module 'rotor\\.dll' escaped the entry\\.");
 #if defined(__x86_64__)
   ExpectErrorBoxMatching(ClickForBox(form->btnAND),
                          L"A C\\+\\+ exception std::runtime_error \\(\"rotor: boom\"\\) \\(GCC, "

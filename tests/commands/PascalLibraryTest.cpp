@@ -74,13 +74,16 @@ TEST_F(PascalLibrary, AnEscapingRaiseIsNamedByItsClassAndMessage) {
   // pas_named: Add raises EMyError.Create('boom'), Multiply an EMyError of
   // 300 'x's, getAzimuth an object whose class is no Exception.
   ScopedRotorFixture library(L"pas_named");
-  const std::wstring at = L" raised at address [0-9A-F]" ADDRESS_DIGITS
-                          L" in module 'rotor\\.dll' escaped the entry\\.";
+  const std::wstring at =
+      L" raised at address "
+      L"[0-9A-F]" ADDRESS_DIGITS L" in module 'rotor\\.dll' escaped the entry\\.";
   ExpectErrorBoxMatching(ClickForBox(form->btnAddDouble),
-                         L"A Free Pascal exception EMyError \\(\"boom\"\\) \\(code E0465043\\)" + at);
+                         L"A Free Pascal exception EMyError \\(\"boom\"\\) \\(code E0465043\\)" +
+                             at);
   ExpectErrorBoxMatching(ClickForBox(form->btnMultiplyDoubles),
                          L"A Free Pascal exception EMyError \\(\"x{200}\u2026\"\\) \\(code "
-                         L"E0465043\\)" + at);
+                         L"E0465043\\)" +
+                             at);
   ExpectErrorBoxMatching(ClickForBox(form->btnGetAzimuth),
                          L"A Free Pascal exception TNotAnException \\(code E0465043\\)" + at);
   ExpectMessageBox(ClickForBox(form->btnVersion), L"Version: named raises and numChar = 9");

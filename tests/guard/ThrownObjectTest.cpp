@@ -7,13 +7,13 @@
 // test program's own run-time throws them, and one throw of each run-time
 // is raised through a guarded call of the fault library, whose error then
 // names it.
+#include "guard/ThrownObject.h"
 #include "../fixtures/ThrownShapes.h"
 #include "GuardTestSupport.h"
 #include "guard/ExceptionCodes.h"
 #include "guard/GuardErrors.h"
 #include "guard/MsvcTypeName.h"
 #include "guard/ThrownNames.h"
-#include "guard/ThrownObject.h"
 
 #include <cstring>
 #include <exception>
@@ -166,9 +166,7 @@ const ShapeCase shapeCases[] = {
      [](Memory &m) { return msvcRuntimeError(m, m.edge.AtEdge("no end", 6)); },
      L" std::runtime_error"},
     {"MsvcUnreadableMessage",
-     [](Memory &m) {
-       return msvcRuntimeError(m, static_cast<const char *>(m.edge.Unreadable()));
-     },
+     [](Memory &m) { return msvcRuntimeError(m, static_cast<const char *>(m.edge.Unreadable())); },
      L" std::runtime_error"},
     {"MsvcUnreadableObject",
      [](Memory &m) {
