@@ -49,9 +49,9 @@ bool CopyThrownType(std::uintptr_t address, ThrownTypeForm form, ThrownObject &t
 bool CopyThrownMessage(std::uintptr_t address, ThrownTextForm form, std::uint32_t codePage,
                        ThrownObject &thrown) {
   const std::size_t unitSize = form == ThrownTextForm::Utf16 ? 2 : 1;
-  const ForeignText text =
-      ReadForeignUnits(address, &thrown.message, ThrownObject::MessageUnits, unitSize);
-  if (!text.terminated && text.units < ThrownObject::MessageUnits)
+  const std::size_t capacity = ThrownObject::MessageBytes / unitSize;
+  const ForeignText text = ReadForeignUnits(address, &thrown.message, capacity, unitSize);
+  if (!text.terminated && text.units < capacity)
     return false; // it runs into memory that is not there
   setMessage(thrown, form, codePage, text.units, !text.terminated);
   return true;
@@ -60,8 +60,8 @@ bool CopyThrownMessage(std::uintptr_t address, ThrownTextForm form, std::uint32_
 bool CopyCountedMessage(std::uintptr_t address, std::size_t units, ThrownTextForm form,
                         std::uint32_t codePage, ThrownObject &thrown) {
   const std::size_t unitSize = form == ThrownTextForm::Utf16 ? 2 : 1;
-  const std::size_t copied =
-      units < ThrownObject::MessageUnits ? units : ThrownObject::MessageUnits;
+  const std::size_t capacity = ThrownObject::MessageBytes / unitSize;
+  const std::size_t copied = units < capacity ? units : capacity;
   if (copied != 0 && !ReadForeignBytes(address, &thrown.message, copied * unitSize))
     return false;
   setMessage(thrown, form, codePage, copied, copied < units);

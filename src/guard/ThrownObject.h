@@ -29,8 +29,10 @@ struct ThrownObject {
   // 255 bytes); a longer one is kept cut.
   static constexpr std::size_t TypeBytes = 255;
   // More than the program shows of a message (ThrownNames.h), so that a cut
-  // is seen.
-  static constexpr std::size_t MessageUnits = 512;
+  // is seen: 512 ANSI bytes, 256 UTF-16 units. Kept small: a guarded call's
+  // frame holds one, and a frame past 4000 bytes costs every call a stack
+  // probe.
+  static constexpr std::size_t MessageBytes = 512;
 
   ThrownTypeForm typeForm = ThrownTypeForm::None;
   ThrownTextForm messageForm = ThrownTextForm::None;
@@ -41,8 +43,8 @@ struct ThrownObject {
   std::uint32_t codePage;      // for Ansi: CP_ACP (0) for the system's ANSI code page
   char type[TypeBytes];
   union {
-    char narrow[MessageUnits];
-    std::uint16_t wide[MessageUnits];
+    char narrow[MessageBytes];
+    std::uint16_t wide[MessageBytes / 2];
   } message;
 };
 
