@@ -15,6 +15,9 @@ packages=(
   icoutils librsvg2-bin zopfli
   unzip
   fpc fpc-source
+  # MSVC-ABI fixture libraries: clang-cl, lld-link and llvm-dlltool, versioned
+  # so that cc and c++ stay as they are, and Wine's MSVC-compatible headers.
+  clang-14 lld-14 llvm-14 libwine-dev
   libmpfr-dev
 )
 

@@ -82,6 +82,7 @@ void RecordFault(RecordedFault &fault, const EXCEPTION_RECORD &record, const CON
   fault.kind = ClassifyFault(record.ExceptionCode, raisedTraps(context));
   fault.codeAddress = record.ExceptionAddress;
   fault.raiser = RaiserOutsideSystem(record, context);
+  fault.raiserNotFound = fault.raiser == nullptr && RaisedThroughSystem(record);
   fault.parameterCount = record.NumberParameters < EXCEPTION_MAXIMUM_PARAMETERS
                              ? record.NumberParameters
                              : EXCEPTION_MAXIMUM_PARAMETERS;

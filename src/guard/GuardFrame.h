@@ -32,6 +32,8 @@ struct RecordedFault {
   // the stack outside them, taken while the stack still held it
   // (RaiserOnStack.h); else nullptr.
   const void *raiser = nullptr;
+  // Raised through the system's DLLs, and no raiser found on the stack.
+  bool raiserNotFound = false;
   std::uint32_t parameterCount = 0;
   std::uintptr_t parameters[EXCEPTION_MAXIMUM_PARAMETERS] = {};
   // The foreign frames were abandoned without unwinding: their clean-up did

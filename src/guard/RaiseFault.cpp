@@ -56,6 +56,14 @@ const void *raisedFrom(const RecordedFault &fault) {
   return fault.raiser != nullptr ? fault.raiser : fault.codeAddress;
 }
 
+// The same in words; said so when the stack did not show the system's caller.
+std::wstring raisedWhere(const RecordedFault &fault) {
+  if (fault.raiserNotFound)
+    return where(fault.codeAddress) +
+           L" (the system's; its caller could not be found on the stack)";
+  return where(raisedFrom(fault));
+}
+
 std::wstring code(const RecordedFault &fault) {
   return IntToHex(fault.code, 8);
 }
@@ -136,11 +144,11 @@ std::wstring pascalRaise(const wchar_t *language, const RecordedFault &fault) {
   const void *raisedAt = reinterpret_cast<const void *>(parameter(fault, 0));
   return L"A " + std::wstring(language) + L" exception" + ThrownObjectWords(fault.thrown) +
          L" (code " + code(fault) + L") raised " +
-         where(raisedAt != nullptr ? raisedAt : raisedFrom(fault)) + L" escaped the entry";
+         (raisedAt != nullptr ? where(raisedAt) : raisedWhere(fault)) + L" escaped the entry";
 }
 
 std::wstring externalMessage(const RecordedFault &fault) {
-  const std::wstring at = where(raisedFrom(fault));
+  const std::wstring at = raisedWhere(fault);
   for (const NamedFault &named : namedFaults)
     if (named.kind == fault.kind)
       return sentenceName(fault.code) + named.detail + (L" " + at) +

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(ChildRecord, AnOutcomeSurvivesItsLineWhateverItsTexts) {
@@ -76,12 +79,35 @@ TEST(ProcessEnd, ExitCodesReadAsPeopleReadThem) {
     EXPECT_EQ(ExitCodeText(c.code), c.text);
 }
 
-TEST(ProcessEnd, AnExceptionAndAnExitGetTheirOwnFix) {
+TEST(ProcessEnd, AnExceptionAnExitAndTheRunTimesOwnEndsGetTheirOwnFix) {
   const CallOutcome exited = EndedProcessOutcome("Add", "AddDouble(1, 2)", 3);
   EXPECT_EQ(exited.message, "\"Add\" in rotor.dll ended the process with exit code 3");
-  EXPECT_NE(exited.fix.find("do not call ExitProcess"), std::string::npos);
-  const CallOutcome raised = EndedProcessOutcome("Add", "AddDouble(1, 2)", 0xC0000005);
-  EXPECT_NE(raised.fix.find("no handler took it"), std::string::npos);
+  const struct {
+    std::uint32_t code;
+    std::vector<std::string> fixSays;
+    std::vector<std::string> fixNeverSays;
+  } cases[] = {
+      {5, {"do not call ExitProcess, exit or abort"}, {"terminate", "noexcept", "handler"}},
+      // abort's code, which std::terminate ends with; a library's own exit(3) as well
+      {3,
+       {"std::terminate", "noexcept function or a destructor", "no catch took",
+        "do not call ExitProcess, exit or abort"},
+       {"handler took it"}},
+      {0xC0000005, {"no handler took it"}, {"noexcept", "stack-buffer"}},
+      // a /GS failure or fast fail: no host's handler runs, the fault is a write
+      {0xC0000409,
+       {"broken stack-buffer check (/GS) or called fast fail", "cannot be caught",
+        "write past the end of a local array or buffer"},
+       {"catch every exception", "ExitProcess"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string fix = EndedProcessOutcome("Add", "AddDouble(1, 2)", c.code).fix;
+    for (const std::string &part : c.fixSays)
+      EXPECT_NE(fix.find(part), std::string::npos) << part << " in: " << fix;
+    for (const std::string &part : c.fixNeverSays)
+      EXPECT_EQ(fix.find(part), std::string::npos) << part << " in: " << fix;
+  }
   const CallOutcome hung = NotReturnedOutcome("getAzimuth", "getAzimuth()", 1);
   EXPECT_EQ(hung.message, "\"getAzimuth\" in rotor.dll had not returned after 1 second; "
                           "rotorcheck ended the process that called it");

@@ -1,4 +1,5 @@
 // rotorcheck.exe run on the fixture libraries, as their authors would run it.
+#include "MsvcLibraries.h"
 #include "RotorFixture.h"
 #include "RunRotorcheck.h"
 
@@ -6,6 +7,7 @@
 #include <windows.h>
 
 #include <fstream>
+#include <map>
 
 namespace fs = std::filesystem;
 
@@ -209,6 +211,70 @@ TEST(Rotorcheck, TellsWhatEachFixtureLibraryExports) {
   }
 }
 
+// The JSON of one entry's row, up to the next entry's.
+std::string entryRow(const std::string &output, const char *entry) {
+  const std::size_t start = output.find(std::string("{\"entry\":\"") + entry + "\"");
+  if (start == std::string::npos)
+    return "";
+  return output.substr(start, output.find("{\"entry\":", start + 1) - start);
+}
+
+std::string jsonString(const std::string &text) {
+  std::string quoted;
+  for (char c : text)
+    quoted += c == '"' || c == '\\' ? std::string{'\\', c} : std::string(1, c);
+  return quoted;
+}
+
+// A table text's parts between its "{address}" and "{null}" markers.
+std::vector<std::string> fixedParts(const std::string &text) {
+  std::vector<std::string> parts;
+  const std::string null(2 * sizeof(void *), '0');
+  std::string rest = text;
+  for (std::size_t at; (at = rest.find("{null}")) != std::string::npos;)
+    rest.replace(at, 6, null);
+  for (std::size_t at; (at = rest.find("{address}")) != std::string::npos; rest.erase(0, at + 9))
+    parts.push_back(rest.substr(0, at));
+  parts.push_back(rest);
+  return parts;
+}
+
+// Built as Microsoft's compiler builds them: the table the window's tests
+// share (MsvcLibraries.h).
+TEST(Rotorcheck, NamesWhatLibrariesBuiltAsMsvcBuildsThemDo) {
+  using namespace msvc_libraries;
+  const char *const entryNames[] = {"Version", "Multiply",         "getAzimuth",
+                                    "Add",     "ReturnTwoStrings", "ANDER"};
+  const char *const shownIn[] = {"", "ebResult", "lblGetAzimuth", "ebResult", "", ""};
+  std::map<std::wstring, RotorcheckRun> runs;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(fs::path(c.fixture).string() + " " + c.says.front());
+    if (!runs.contains(c.fixture))
+      runs.emplace(c.fixture, RunRotorcheck({L"--json", fixtureLibrary(c.fixture).wstring()}));
+    const RotorcheckRun &run = runs.at(c.fixture);
+    const int entry = static_cast<int>(c.entry);
+    const std::string row = entryRow(run.output, entryNames[entry]);
+    EXPECT_EQ(run.exitStatus, std::wstring(c.fixture) == L"msvc_handlers" ? 0 : 1);
+    switch (c.behaviour) {
+    case Behaviour::Answers:
+      EXPECT_TRUE(contains(row, std::string("\"shows\":{\"") + shownIn[entry] + "\":\"" +
+                                    c.says.front() + "\"}"))
+          << row;
+      break;
+    case Behaviour::Escapes:
+      EXPECT_TRUE(contains(row, "\"outcome\":\"faulted\"")) << row;
+      for (const std::string &part : fixedParts(c.says.front()))
+        EXPECT_TRUE(contains(row, jsonString(part))) << "lacks: " << part << "\n" << row;
+      break;
+    case Behaviour::EndsProcess:
+      EXPECT_TRUE(contains(row, "\"outcome\":\"ended_process\"")) << row;
+      for (const std::string &part : c.says)
+        EXPECT_TRUE(contains(row, jsonString(part))) << "lacks: " << part << "\n" << row;
+      break;
+    }
+  }
+}
+
 // broken_exceptions takes the exception getAzimuth raises from the
 // environment the tool inherits.
 TEST(Rotorcheck, NamesAnExceptionTheLibraryLeftUnhandledAndGoesOn) {
@@ -375,8 +441,9 @@ TEST(Rotorcheck, EntriesThatHangOrEndTheProcessAreNamedAndTheRestStillRun) {
                hung,
            "{\"outcome\":\"ended_process\",\"expression\":\"AddDouble(123.456, 456.789)\","
            "\"fault\":\"\\\"Add\\\" in rotor.dll ended the process with exit code 3\","
-           "\"exit_code\":3,\"fix\":\"an entry must return to its caller: do not call "
-           "ExitProcess, exit or abort in the library\"}",
+           "\"exit_code\":3,\"fix\":\"exit code 3 is the C run-time's abort, which "
+           "std::terminate calls: ",
+           std::string("; and do not call ExitProcess, exit or abort in the library\"}"),
            // an exception no handler takes is named by the program's guard, in the
            // calling process, which goes on
            "{\"outcome\":\"faulted\",\"expression\":\"ReturnTwoStrings(buffer1, "

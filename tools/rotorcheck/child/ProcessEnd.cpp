@@ -16,6 +16,27 @@ std::string who(std::string_view entry) {
   return "\"" + std::string(entry) + "\" in rotor.dll";
 }
 
+// A code that the library's run-time ends the process with says more than
+// any other: no handler of any host could have taken it.
+std::string endedProcessFix(std::uint32_t code) {
+  constexpr std::uint32_t stackBufferOverrun = 0xC0000409; // /GS failure, fast fail
+  constexpr std::uint32_t runTimeAbort = 3;                // abort, and so std::terminate
+  const std::string noExit = "do not call ExitProcess, exit or abort in the library";
+  if (code == stackBufferOverrun)
+    return "the library's run-time found a broken stack-buffer check (/GS) or called fast "
+           "fail, which ends the process in any host and cannot be caught: look for a write "
+           "past the end of a local array or buffer in the entry or in what it calls";
+  if (code == runTimeAbort)
+    return "exit code 3 is the C run-time's abort, which std::terminate calls: look for a "
+           "throw out of a noexcept function or a destructor, or an exception no catch took in "
+           "a library built without unwinding through its callers; and " +
+           noExit;
+  if (IsExceptionCode(code))
+    return "an exception left the entry and no handler took it: catch every exception inside "
+           "the entry and return a result";
+  return "an entry must return to its caller: " + noExit;
+}
+
 } // namespace
 
 bool IsExceptionCode(std::uint32_t code) {
@@ -51,10 +72,6 @@ CallOutcome EndedProcessOutcome(std::string_view entry, std::string expression,
   outcome.expression = std::move(expression);
   outcome.exitCode = code;
   outcome.message = who(entry) + " ended the process with " + ExitCodeText(code);
-  outcome.fix = IsExceptionCode(code)
-                    ? "an exception left the entry and no handler took it: catch every exception "
-                      "inside the entry and return a result"
-                    : "an entry must return to its caller: do not call ExitProcess, exit or abort "
-                      "in the library";
+  outcome.fix = endedProcessFix(code);
   return outcome;
 }
