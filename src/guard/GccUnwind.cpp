@@ -1,6 +1,7 @@
 #include "GccUnwind.h"
 
 #include "FaultKind.h"
+#include "ForeignMemory.h"
 
 #include <cstdint>
 
@@ -27,11 +28,7 @@ constexpr int ForeignExceptionCaught = 1;
 // The thrower's object, read and written through the system: the record's
 // parameter is the foreign code's word, not a promise.
 bool readObject(std::uintptr_t address, GccException &object) {
-  SIZE_T read = 0;
-  return address != 0 &&
-         ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<const void *>(address), &object,
-                           sizeof object, &read) &&
-         read == sizeof object && object.exceptionClass == GccCppClass;
+  return ReadForeign(address, object) && object.exceptionClass == GccCppClass;
 }
 
 bool isGccThrow(const EXCEPTION_RECORD &exception, GccException &object) {

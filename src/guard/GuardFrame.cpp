@@ -34,6 +34,10 @@ unsigned raisedTraps(const CONTEXT &context) {
 #endif
 }
 
+void readThrownObject(RecordedFault &fault) {
+  ReadThrownObject(fault.code, fault.parameters, fault.parameterCount, fault.thrown);
+}
+
 [[noreturn]] void jumpBack(GuardFrame &frame) {
   activeFrame().Set(frame.enclosing);
   __builtin_longjmp(frame.jumpBuffer, 1);
@@ -65,7 +69,7 @@ void RestoreHandlerChain(void *head) {
 void TakeException(GuardFrame &frame, const EXCEPTION_RECORD &exception, const CONTEXT &context) {
   if (frame.unwinding)
     AbandonFrames(frame);
-  RecordFault(frame.fault, exception, context);
+  RecordEscapingFault(frame.fault, exception, context);
   frame.unwinding = true;
 }
 
@@ -86,7 +90,18 @@ void RecordFault(RecordedFault &fault, const EXCEPTION_RECORD &record, const CON
     fault.parameters[i] = record.ExceptionInformation[i];
 }
 
+void RecordEscapingFault(RecordedFault &fault, const EXCEPTION_RECORD &record,
+                         const CONTEXT &context) {
+  RecordFault(fault, record, context);
+  readThrownObject(fault);
+}
+
 void AbandonFrames(GuardFrame &frame) {
+  // Unless the frame's handler took it already, the fault is the one the
+  // vectored handler recorded just now, its exception still being
+  // dispatched.
+  if (!frame.unwinding)
+    readThrownObject(frame.fault);
   frame.fault.cleanupSkipped = true;
   jumpBack(frame);
 }

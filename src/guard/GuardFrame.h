@@ -18,6 +18,7 @@
 #include "FaultKind.h"
 #include "FloatingPointState.h"
 #include "ThreadBlock.h"
+#include "ThrownObject.h"
 
 #include <windows.h>
 
@@ -38,6 +39,9 @@ struct RecordedFault {
   // The foreign frames were abandoned without unwinding: their clean-up did
   // not run.
   bool cleanupSkipped = false;
+  // For an escaping exception of a language's run-time, its object's type
+  // and message, read while the exception still stood.
+  ThrownObject thrown;
 };
 
 struct GuardFrame {
@@ -110,6 +114,13 @@ void TakeException(GuardFrame &frame, const EXCEPTION_RECORD &record, const CONT
 // Records in fault what the exception says of itself, with the floating-point
 // traps its context shows raised.
 void RecordFault(RecordedFault &fault, const EXCEPTION_RECORD &record, const CONTEXT &context);
+
+// RecordFault for an exception that nothing of the foreign code's took: with
+// what its object says of itself, read now, while the exception's frames and
+// object still stand. The readers' cost is paid only here, not for the
+// exceptions the foreign code handles itself.
+void RecordEscapingFault(RecordedFault &fault, const EXCEPTION_RECORD &record,
+                         const CONTEXT &context);
 
 // Jumps back to the frame, leaving it, without unwinding what lies between:
 // the foreign frames' clean-up does not run.

@@ -1,7 +1,9 @@
 #include "RaiseFault.h"
 
 #include "ExceptionCodes.h"
+#include "ForeignMemory.h"
 #include "GuardErrors.h"
+#include "ThrownNames.h"
 #include "conversions/Errors.h"
 #include "conversions/IntToStr.h"
 #include "win32/ProgramFolder.h"
@@ -21,19 +23,11 @@ EAccessViolation::Access accessOf(std::uintptr_t accessType) {
   }
 }
 
-// Reads foreign memory that may not be there: what an exception's
-// parameters point to is the foreign code's word, not a promise.
-template <class Value> bool readForeign(const void *address, Value &value) {
-  SIZE_T read = 0;
-  return ReadProcessMemory(GetCurrentProcess(), address, &value, sizeof value, &read) &&
-         read == sizeof value;
-}
-
 std::wstring foreignText(const char *address) {
-  std::wstring text;
-  for (char c; text.size() < MAX_PATH && readForeign(address + text.size(), c) && c != '\0';)
-    text.push_back(static_cast<unsigned char>(c));
-  return text;
+  char text[MAX_PATH];
+  const ForeignText read =
+      ReadForeignUnits(reinterpret_cast<std::uintptr_t>(address), text, sizeof text, 1);
+  return std::wstring(text, text + read.units);
 }
 
 // What the delay-load helper passes along with its exceptions.
@@ -102,7 +96,7 @@ const void *msvcThrowingImage(const RecordedFault &fault) {
 
 std::wstring delayLoadMessage(const RecordedFault &fault) {
   DelayLoadInfo info{};
-  const bool known = readForeign(reinterpret_cast<const void *>(parameter(fault, 0)), info);
+  const bool known = ReadForeign(parameter(fault, 0), info);
   const std::wstring dll = known ? foreignText(info.dll) : L"";
   const std::wstring importer = known ? ModuleFileNameAt(info.importSlot) : L"";
   const std::wstring ofDll = L"the DLL '" + dll + L"', delay-loaded by module '" + importer + L"'";
@@ -148,7 +142,8 @@ std::wstring sentenceName(std::uint32_t code) {
 // first parameter.
 std::wstring pascalRaise(const wchar_t *language, const RecordedFault &fault) {
   const void *raisedAt = reinterpret_cast<const void *>(parameter(fault, 0));
-  return L"A " + std::wstring(language) + L" exception (code " + code(fault) + L") raised " +
+  return L"A " + std::wstring(language) + L" exception" + ThrownObjectWords(fault.thrown) +
+         L" (code " + code(fault) + L") raised " +
          (raisedAt != nullptr ? where(raisedAt) : raisedWhere(fault)) + L" escaped the entry";
 }
 
@@ -162,12 +157,14 @@ std::wstring externalMessage(const RecordedFault &fault) {
   case FaultKind::MsvcCppException:
     // Without the throw's description, only where it was raised is known.
     if (const void *image = msvcThrowingImage(fault); image != nullptr)
-      return L"A C++ exception (Visual C++, code " + code(fault) + L") thrown in module '" +
-             ModuleFileNameAt(image) + L"' escaped the entry";
+      return L"A C++ exception" + ThrownObjectWords(fault.thrown) + L" (Visual C++, code " +
+             code(fault) + L") thrown in module '" + ModuleFileNameAt(image) +
+             L"' escaped the entry";
     return L"A C++ exception (Visual C++, code " + code(fault) + L") raised " + at +
            L" escaped the entry";
   case FaultKind::GccCppException:
-    return L"A C++ exception (GCC, code " + code(fault) + L") raised " + at + L" escaped the entry";
+    return L"A C++ exception" + ThrownObjectWords(fault.thrown) + L" (GCC, code " + code(fault) +
+           L") raised " + at + L" escaped the entry";
   case FaultKind::DelphiException:
     return pascalRaise(L"Delphi", fault);
   case FaultKind::FreePascalException:

@@ -108,6 +108,27 @@ TEST_F(BrokenLibrary, ALibraryThatHandlesItsOwnExceptionsShowsItsResultsAndNoErr
   EXPECT_TRUE(form->ledResult->Checked());
 }
 
+// named_exceptions: each run-time's escaping exception, its object laid out
+// as that run-time lays it out, is named by its type and message, and the
+// next click works.
+TEST_F(BrokenLibrary, AnEscapingExceptionIsNamedByItsTypeAndMessage) {
+  ScopedRotorFixture library(L"named_exceptions");
+  ExpectErrorBox(ClickForBox(form->btnAddDouble),
+                 L"A C++ exception std::runtime_error (\"rotor: boom\") (Visual C++, code "
+                 L"E06D7363) thrown in module 'rotor.dll' escaped the entry.");
+  ExpectErrorBoxMatching(
+      ClickForBox(form->btnGetAzimuth),
+      L"A Delphi exception EMyError \\(\"boom\"\\) \\(code 0EEDFADE\\) raised at "
+      L"address [0-9A-F]+ in module 'rotor\\.dll' escaped the entry\\.");
+#if defined(__x86_64__)
+  ExpectErrorBoxMatching(ClickForBox(form->btnAND),
+                         L"A C\\+\\+ exception std::runtime_error \\(\"rotor: boom\"\\) \\(GCC, "
+                         L"code 20474343\\) raised at address [0-9A-F]+ in module 'rotor\\.dll' "
+                         L"escaped the entry\\.");
+#endif
+  ExpectMessageBox(ClickForBox(form->btnVersion), L"Version: named exceptions and numChar = 8");
+}
+
 // broken_exceptions: getAzimuth leaves an exception unhandled, or returns
 // with the direction flag set.
 TEST_F(BrokenLibrary, AnUnhandledExceptionOrAStateBreachIsNamedAndTheNextClickWorks) {

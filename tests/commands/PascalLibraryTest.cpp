@@ -43,7 +43,8 @@ TEST_F(PascalLibrary, WhatItsEntriesHandleShowsTheirAnswersAndAnEscapeIsNamed) {
     }
     ExpectErrorBoxMatching(
         ClickForBox(form->btnAND),
-        L"A Free Pascal exception \\(code E0465043\\) raised at address "
+        L"A Free Pascal exception Exception \\(\"escapes the entry\"\\) \\(code E0465043\\) "
+        L"raised at address "
         L"[0-9A-F]" ADDRESS_DIGITS L" in module 'rotor\\.dll' escaped the entry\\.");
   }
 }
@@ -59,13 +60,33 @@ TEST_F(PascalLibrary, AnEscapeRunsItsFinallyBlockAndItsOwnStackOverflowHandlerAn
   for (int round = 1; round <= 2; ++round) {
     ExpectErrorBoxMatching(
         ClickForBox(form->btnAddDouble),
-        L"A Free Pascal exception \\(code E0465043\\) raised at address "
+        L"A Free Pascal exception Exception \\(\"escapes through a finally block\"\\) "
+        L"\\(code E0465043\\) raised at address "
         L"[0-9A-F]" ADDRESS_DIGITS L" in module 'rotor\\.dll' escaped the entry\\.");
     ExpectMessageBox(ClickForBox(form->btnVersion),
                      L"Version: finally blocks run and numChar = " + std::to_wstring(round));
     ClickQuietly(form->btnGetAzimuth);
     EXPECT_EQ(form->lblGetAzimuth->Caption(), L"-4");
   }
+}
+
+TEST_F(PascalLibrary, AnEscapingRaiseIsNamedByItsClassAndMessage) {
+  // pas_named: Add raises EMyError.Create('boom'), Multiply an EMyError of
+  // 300 'x's, getAzimuth an object whose class is no Exception.
+  ScopedRotorFixture library(L"pas_named");
+  const std::wstring at =
+      L" raised at address "
+      L"[0-9A-F]" ADDRESS_DIGITS L" in module 'rotor\\.dll' escaped the entry\\.";
+  ExpectErrorBoxMatching(ClickForBox(form->btnAddDouble),
+                         L"A Free Pascal exception EMyError \\(\"boom\"\\) \\(code E0465043\\)" +
+                             at);
+  ExpectErrorBoxMatching(ClickForBox(form->btnMultiplyDoubles),
+                         L"A Free Pascal exception EMyError \\(\"x{200}\u2026\"\\) \\(code "
+                         L"E0465043\\)" +
+                             at);
+  ExpectErrorBoxMatching(ClickForBox(form->btnGetAzimuth),
+                         L"A Free Pascal exception TNotAnException \\(code E0465043\\)" + at);
+  ExpectMessageBox(ClickForBox(form->btnVersion), L"Version: named raises and numChar = 9");
 }
 
 TEST_F(PascalLibrary, ThatSetsItsOwnRoundingAtStartUpLeavesTheProgramsAlone) {

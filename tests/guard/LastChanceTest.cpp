@@ -204,7 +204,8 @@ const UnwoundCase unwoundCases[] = {
     // throw that no catch of its own module takes ends the process there, in
     // any host (ThirtyTwoBitTest.cpp).
     {"CppDestructor", [](const GuardFaults &l) { l.entry<VoidFunc>("ThrowThroughDestructor")(); },
-     L"A C\\+\\+ exception \\(GCC, code 20474343\\) raised" AT_IN(L"[^']+") L" escaped the entry"},
+     L"A C\\+\\+ exception int \\(GCC, code 20474343\\) raised" AT_IN(
+         L"[^']+") L" escaped the entry"},
 #endif
 };
 

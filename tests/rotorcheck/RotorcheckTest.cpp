@@ -142,7 +142,8 @@ const FixtureCase FixtureCases[] = {
      {"\"shows\":{\"ebResult\":\"-2\"}", "\"shows\":{\"lblGetAzimuth\":\"-1\"}",
       "\"shows\":{\"ebResult\":\"-3\"}",
       "{\"lblString1\":\"String1: from\",\"lblString2\":\"String2: Free Pascal\"}",
-      "\"fault\":\"A Free Pascal exception (code E0465043) raised at address ",
+      "\"fault\":\"A Free Pascal exception Exception (\\\"escapes the entry\\\") (code E0465043) "
+      "raised at address ",
       " in module 'rotor.dll' escaped the entry\""},
      {"start-up", "did not restore", "kernelbase"}},
     // Raised through the system from code outside any module: said so, and
@@ -154,6 +155,25 @@ const FixtureCase FixtureCases[] = {
       "escaped the entry\"",
       "\"shows\":{\"ebResult\":\"580.245\"}"},
      {"rotorcheck.exe", "rotor.dll' escaped"}},
+    // Escaping raises named by their class and message, as a Free Pascal
+    // host names them; a message past 200 characters cut.
+    {L"pas_named",
+     1,
+     {"\"fault\":\"A Free Pascal exception EMyError (\\\"boom\\\") (code E0465043) raised at ",
+      "\"fault\":\"A Free Pascal exception EMyError (\\\"" + std::string(200, 'x') +
+          "\u2026\\\") (code E0465043) raised at ",
+      "\"fault\":\"A Free Pascal exception TNotAnException (code E0465043) raised at "}},
+    // Each run-time's escaping exception named by its type and message.
+    {L"named_exceptions",
+     1,
+     {"\"fault\":\"A C++ exception std::runtime_error (\\\"rotor: boom\\\") (Visual C++, code "
+      "E06D7363) thrown in module 'rotor.dll' escaped the entry\"",
+      "\"fault\":\"A Delphi exception EMyError (\\\"boom\\\") (code 0EEDFADE) raised at address ",
+#if defined(__x86_64__)
+      "\"fault\":\"A C++ exception std::runtime_error (\\\"rotor: boom\\\") (GCC, code 20474343) "
+      "raised at address ",
+#endif
+      "\"message box\":\"Version: named exceptions and numChar = 8\""}},
     {L"pas_startup_control",
      0,
      {"changed the x87 control word from 0372 to 0C72 and MXCSR from 1900 to 7900;",

@@ -25,9 +25,11 @@ struct Case {
   std::vector<std::string> says;
 };
 
-// An escaping Visual C++ throw, as the fault names it.
-inline const std::string escapedThrow =
-    "A C++ exception (Visual C++, code E06D7363) thrown in module 'rotor.dll' escaped the entry";
+// An escaping Visual C++ throw of std::runtime_error("rotor: boom"), as the
+// fault names it: its type and message read from the throw.
+inline const std::string escapedThrow = "A C++ exception std::runtime_error (\"rotor: boom\") "
+                                        "(Visual C++, code E06D7363) thrown in module 'rotor.dll' "
+                                        "escaped the entry";
 
 inline const Case cases[] = {
     // Each handled where it happened, as the library's own handlers do it.
