@@ -98,6 +98,7 @@ TEST(Report, EachOutcomeFailsOrPassesInEveryRendering) {
       {Kind::NotReturned, true, "DOES NOT RETURN"},
       {Kind::EndedProcess, true, "ENDS THE PROCESS"},
       {Kind::NotLoaded, true, "NOT LOADED"},
+      {Kind::FaultedAfterReturning, true, "FAULTED AFTER RETURNING"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));

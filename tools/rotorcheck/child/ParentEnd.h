@@ -19,13 +19,19 @@ struct CallsInChildren {
   std::vector<CallOutcome> outcomes; // otherwise one per entry, in the order asked
   std::string startupChange;         // what the library's start-up changed, in words, or ""
   LibraryOutput outputOutsideCalls;  // what it wrote as it loaded and unloaded
+  // Faults on threads of the library's outside its calls, an exit that
+  // hangs; and notes: threads still running at the end, faults beside a
+  // call that failed already.
+  std::vector<HostFinding> hostFindings;
+  std::vector<std::string> notes;
 };
 
 // Loads the library at path in a child and calls entries there, each within
-// timeoutSeconds.
+// timeoutSeconds; the library then stays loaded until the threads it started
+// have ended, at most settleSeconds.
 CallsInChildren CallEntriesInChildren(const std::wstring &path,
                                       const std::vector<RotorEntry> &entries,
-                                      unsigned timeoutSeconds);
+                                      unsigned timeoutSeconds, unsigned settleSeconds);
 
 // One call a child makes, as the report names it when the child never
 // reports it: its entry and the call in words.
@@ -37,5 +43,8 @@ struct ChildCall {
 using ChildCallArguments = std::function<std::vector<std::wstring>(std::size_t first)>;
 
 // The same for any calls: the child is told them by arguments.
+// A child that settles (CallEntriesInChildren's) is waited for settleSeconds
+// more at its end.
 CallsInChildren RunCallsInChildren(const std::wstring &path, const std::vector<ChildCall> &calls,
-                                   const ChildCallArguments &arguments, unsigned timeoutSeconds);
+                                   const ChildCallArguments &arguments, unsigned timeoutSeconds,
+                                   unsigned settleSeconds = 0);
