@@ -48,27 +48,43 @@ const std::wstring ownFilter = L" The unhandled-exception filter that module 'ro
                                L"installed was called first and did not handle it\\.";
 
 TEST_F(LibraryThreadFaults, AreNamedAndEndOnlyTheirThread) {
-  // Each clicks "Add Doubles", whose entry answers 1.5 + 2.25 as it should.
+  // Each entry answers as it should: 1.5 + 2.25, 1.5 * 2.25.
   struct Case {
     const wchar_t *fixture;
+    TButton *TForm6::*button;
     std::wstring box; // a pattern
+    const wchar_t *result;
   };
   const std::wstring duringAdd = L"A thread started during the call of \"Add\" in rotor\\.dll ";
   const Case cases[] = {
-      {L"thread_after_return", duringAdd + L"faulted: " + readOfZero + threadEnded},
-      {L"thread_during_call", duringAdd + L"faulted: " + readOfZero + threadEnded},
+      {L"thread_after_return", &TForm6::btnAddDouble,
+       duringAdd + L"faulted: " + readOfZero + threadEnded, L"3.75"},
+      {L"thread_during_call", &TForm6::btnAddDouble,
+       duringAdd + L"faulted: " + readOfZero + threadEnded, L"3.75"},
+      // Raised through the system: placed where the thread called it.
+      {L"thread_during_call", &TForm6::btnMultiplyDoubles,
+       L"A thread started during the call of \"Multiply\" in rotor\\.dll faulted: Exception "
+       L"E0001234 at address [0-9A-F]" ADDRESS_DIGITS L" in module 'rotor\\.dll' escaped the "
+                                                      L"thread\\. It started at address "
+                                                      L"[0-9A-"
+                                                      L"F"
+                                                      L"]" ADDRESS_DIGITS L" in module "
+                                                                          L"'rotor\\.dll'\\." +
+           threadEnded,
+       L"3.375"},
       // The click loads the library, whose DllMain starts the thread.
-      {L"thread_at_load",
-       L"A thread started during the start-up of rotor\\.dll faulted: " + readOfZero + threadEnded},
+      {L"thread_at_load", &TForm6::btnAddDouble,
+       L"A thread started during the start-up of rotor\\.dll faulted: " + readOfZero + threadEnded,
+       L"3.75"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.fixture)));
     ScopedRotorFixture library(c.fixture);
     EnterOperands(L"1.5", L"2.25");
-    const std::vector<SeenBox> boxes = ClickAndAwaitBox(form->btnAddDouble);
+    const std::vector<SeenBox> boxes = ClickAndAwaitBox(form.get()->*c.button);
     ASSERT_EQ(boxes.size(), 1u);
     ExpectErrorBoxMatching(boxes[0], c.box);
-    EXPECT_EQ(form->ebResult->Text(), L"3.75");
+    EXPECT_EQ(form->ebResult->Text(), c.result);
     // The window goes on, and so does the library.
     EXPECT_TRUE(IsWindowEnabled(form->Handle()));
     ClickQuietly(form->btnGetAzimuth);

@@ -137,11 +137,14 @@ std::vector<VerdictCase> verdictCases() {
        fixture(L"thread_during_call"),
        {},
        1,
-       {"call AddDouble(123.456, 456.789): FAULT: a thread it started faulted while the call "
+       {"call Multiply(123.456, 456.789): FAULT: a thread it started faulted while the call "
+        "ran: Exception E0001234 at address ",
+        " in module 'rotor.dll' escaped the thread; the thread started at address ",
+        "call AddDouble(123.456, 456.789): FAULT: a thread it started faulted while the call "
         "ran: Access violation at address "},
        {},
        {"\"outcome\":\"faulted\"", "\"loads_ok\":true"},
-       {L"Add"},
+       {L"Multiply", L"Add"},
        {}},
       {"a thread its DllMain started faults",
        fixture(L"thread_at_load"),
