@@ -10,6 +10,7 @@
 #include <winternl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <list>
 
@@ -58,7 +59,11 @@ WatchState &watchState() {
 }
 
 // Read without the lock on every phase: the one cost while no watch is on.
-volatile bool watching = false;
+std::atomic<bool> watching{false};
+
+bool watchIsOn() {
+  return watching.load(std::memory_order_relaxed);
+}
 
 class Exclusive {
 public:
@@ -205,7 +210,7 @@ void forgetThread() {
 void NTAPI onThreadEvent(PVOID, DWORD reason, PVOID) {
   // Also called at the program's own start, before its run-time is ready:
   // nothing is touched until a watch is on.
-  if (!watching)
+  if (!watchIsOn())
     return;
   if (reason == DLL_THREAD_ATTACH)
     noteThread();
@@ -345,12 +350,12 @@ ForeignThreadWatch::ForeignThreadWatch(Reporter reporter) {
     const Exclusive hold(state.lock);
     state.programFilter = program != onUnhandledException ? program : nullptr;
   }
-  watching = true;
+  watching.store(true);
 }
 
 ForeignThreadWatch::~ForeignThreadWatch() {
   WatchState &state = watchState();
-  watching = false;
+  watching.store(false);
   LPTOP_LEVEL_EXCEPTION_FILTER program;
   std::list<NotedThread> noted;
   {
@@ -404,12 +409,12 @@ void ForeignThreadWatch::AwaitThreads(DWORD timeoutMs) const {
 }
 
 ForeignPhase::ForeignPhase(std::wstring_view module) {
-  if (watching)
+  if (watchIsOn())
     number_ = beginPhase(ThreadOrigin::Phase::Startup, {}, module);
 }
 
 ForeignPhase::ForeignPhase(std::wstring_view entry, std::wstring_view module) {
-  if (watching)
+  if (watchIsOn())
     number_ = beginPhase(ThreadOrigin::Phase::Call, entry, module);
 }
 
