@@ -60,9 +60,9 @@ public:
   // Without waiting: for calls whose output is not shown one by one, so
   // that a thousand of them do not wait a thousand times for rotorcheck.
   void WriteOnly(std::string_view tag, const std::vector<std::string> &fields) const {
+    flushRunTimes(); // outside the lock: a faulting thread may hold a run-time's
     const std::string line = EncodeRecord(tag, fields);
     AcquireSRWLockExclusive(&lock_);
-    flushRunTimes();
     DWORD written = 0;
     WriteFile(pipe_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
     ReleaseSRWLockExclusive(&lock_);
