@@ -38,8 +38,14 @@ protected:
   std::optional<ThreadFaultNotice> notice;
 };
 
-const std::wstring readOfZero =
-    L"Access violation at address [0-9A-F]" ADDRESS_DIGITS L" in module 'rotor\\.dll'\\. Read of address 0" ADDRESS_DIGITS L"\\. It started at address [0-9A-F]" ADDRESS_DIGITS L" in module 'rotor\\.dll'\\.";
+// Patterns of the box's parts.
+const std::wstring address = L"at address [0-9A-F]" ADDRESS_DIGITS;
+const std::wstring inRotor = L" in module 'rotor\\.dll'";
+const std::wstring startedInRotor = L" It started " + address + inRotor + L"\\.";
+const std::wstring readOfZero = L"Access violation " + address + inRotor +
+                                L"\\. Read of address 0" ADDRESS_DIGITS L"\\." + startedInRotor;
+const std::wstring ownCode =
+    L"Exception E0001234 " + address + inRotor + L" escaped the thread\\." + startedInRotor;
 const std::wstring threadEnded =
     L" No handler took the exception: the program ended that thread, "
     L"and whatever it held \\(a lock, memory, an open file\\) may stay "
@@ -63,13 +69,7 @@ TEST_F(LibraryThreadFaults, AreNamedAndEndOnlyTheirThread) {
        duringAdd + L"faulted: " + readOfZero + threadEnded, L"3.75"},
       // Raised through the system: placed where the thread called it.
       {L"thread_during_call", &TForm6::btnMultiplyDoubles,
-       L"A thread started during the call of \"Multiply\" in rotor\\.dll faulted: Exception "
-       L"E0001234 at address [0-9A-F]" ADDRESS_DIGITS L" in module 'rotor\\.dll' escaped the "
-                                                      L"thread\\. It started at address "
-                                                      L"[0-9A-"
-                                                      L"F"
-                                                      L"]" ADDRESS_DIGITS L" in module "
-                                                                          L"'rotor\\.dll'\\." +
+       L"A thread started during the call of \"Multiply\" in rotor\\.dll faulted: " + ownCode +
            threadEnded,
        L"3.375"},
       // The click loads the library, whose DllMain starts the thread.
