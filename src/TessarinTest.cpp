@@ -4,6 +4,7 @@
 #include "forms/Application.h"
 #include "uTessarinTest.h"
 #include "watch/HungCallNotice.h"
+#include "watch/ThreadFaultNotice.h"
 
 #include <windows.h>
 
@@ -25,6 +26,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     Application.Initialize();
     // A library call that does not return is named from a thread of its own.
     const HungCallNotice hungCallNotice(Application.Title, TT_HUNG_CALL_NOTICE_MS);
+    // A fault on a thread the library started is named, and ends that thread only.
+    const ThreadFaultNotice threadFaultNotice;
     Application.MainFormOnTaskBar = true;
     Application.CreateForm(Form6);
     Application.Run();

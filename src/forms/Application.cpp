@@ -21,6 +21,7 @@ TApplication::~TApplication() {
   mainForm_ = nullptr;
   while (!forms_.empty())
     forms_.pop_back();
+  queue_.reset();
   SetMessageFaultReporter(nullptr);
 }
 
@@ -28,6 +29,13 @@ void TApplication::Initialize() {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
   ReadFormatSettingsFromLocale();
+  if (!queue_)
+    queue_ = std::make_unique<TMainThreadQueue>();
+}
+
+void TApplication::Queue(std::function<void()> procedure) {
+  if (queue_)
+    queue_->Queue(std::move(procedure));
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form) {

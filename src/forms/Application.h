@@ -2,6 +2,7 @@
 // The application object: owns the program's forms, runs the message loop
 // and reports every error that escapes the handling of a message.
 #include "Form.h"
+#include "MainThreadQueue.h"
 
 #include <exception>
 #include <functional>
@@ -26,8 +27,14 @@ public:
   // set (tests record them here).
   std::function<void(std::exception_ptr error)> OnException;
 
-  // Prepares the common controls and reads the user's number format.
+  // Prepares the common controls, reads the user's number format and makes
+  // the queue of Queue on the calling thread, the application's.
   void Initialize();
+
+  // Runs procedure on the application's thread, from its message loop (or
+  // that of a modal box), soon; from any thread. The procedure must not
+  // throw. Before Initialize it is dropped.
+  void Queue(std::function<void()> procedure);
 
   // Creates a form of class Form, owned by the application. The first form
   // becomes the main form. reference holds it from before its constructor runs:
@@ -61,6 +68,7 @@ private:
 
   std::vector<std::unique_ptr<TForm>> forms_;
   TForm *mainForm_ = nullptr;
+  std::unique_ptr<TMainThreadQueue> queue_;
 };
 
 extern TApplication Application;

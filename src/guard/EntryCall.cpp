@@ -2,6 +2,7 @@
 
 #include "EntryCallWatch.h"
 #include "FloatingPointState.h"
+#include "ForeignThreads.h"
 #include "GuardErrors.h"
 #include "GuardedCall.h"
 #include "conversions/IntToStr.h"
@@ -126,6 +127,7 @@ EntryDouble EntryCall::CallDouble() {
 
 void EntryCall::Invoke(bool floatResult) {
   const WatchedEntryCall watched(entryName_, moduleName_);
+  const ForeignPhase phase(entryName_, moduleName_); // threads it starts are its own
 #if defined(__i386__)
   record_.arguments = words_.data();
   record_.argumentBytes = static_cast<std::uint32_t>(argumentCount_ * 4);

@@ -1,9 +1,14 @@
 #include "ForeignLoad.h"
 
+#include "ForeignThreads.h"
+
 ForeignLoad LoadForeignLibrary(const wchar_t *name, const ArmedForCalls &armed) {
   ForeignLoad load;
-  load.module = LoadLibraryW(name);
-  load.error = load.module == nullptr ? GetLastError() : 0;
+  {
+    const ForeignPhase startup(name); // threads its start-up starts are the start-up's
+    load.module = LoadLibraryW(name);
+    load.error = load.module == nullptr ? GetLastError() : 0;
+  }
   const FloatingPointControl after = CurrentFloatingPointControl();
   armed.Rearm();
   if (!SameControl(armed.Calls(), after))

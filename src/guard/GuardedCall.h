@@ -14,8 +14,9 @@
 //     reaches its frame;
 // and the floating-point control is restored either way, its status flags
 // cleared. Exceptions on other threads or outside the call are left to the
-// system. A guarded call may run inside another on the same thread; an
-// exception belongs to the innermost.
+// system, or to the thread watch (ForeignThreads.h) while one is installed.
+// A guarded call may run inside another on the same thread; an exception
+// belongs to the innermost.
 #include <type_traits>
 
 struct FloatingPointControl;

@@ -228,3 +228,11 @@ void RaiseFault(const RecordedFault &fault) {
     throw;
   }
 }
+
+std::wstring FaultMessage(const RecordedFault &fault) {
+  try {
+    RaiseFault(fault);
+  } catch (const Exception &error) {
+    return error.Message();
+  }
+}

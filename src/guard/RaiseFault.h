@@ -15,3 +15,7 @@ constexpr std::wstring_view CleanupSkippedSentence =
     L"The library's own clean-up (its finally blocks and destructors) could not run";
 
 [[noreturn]] void RaiseFault(const RecordedFault &fault);
+
+// The message RaiseFault's error carries, for a fault that is told rather
+// than raised (one on a thread of the library's own).
+std::wstring FaultMessage(const RecordedFault &fault);

@@ -250,6 +250,27 @@ TEST(ProgramUse, ABrokenLibraryIsNamedAndTheProgramGoesOn) {
   SetEnvironmentVariableW(L"BROKEN_EXCEPTIONS_KIND", nullptr);
 }
 
+// A thread that Add starts reads address 0 some 200 ms after Add returned,
+// which ends a plain host: the program names it, ends only that thread, and
+// the window and the next click go on.
+TEST(ProgramUse, AFaultOnALibrarysThreadIsNamedAndTheProgramGoesOn) {
+  StartedProgram started("thread-fault", L"thread_after_return");
+  ASSERT_TRUE(started.Shown());
+  const ProgramWindow &window = *started.window;
+  const std::optional<SeenBox> box = clickForBox(started.program, window.btnAddDouble);
+  ASSERT_TRUE(box.has_value()) << "no error report";
+  ASSERT_EQ(box->texts.size(), 1u);
+  const std::wstring named =
+      L"A thread started during the call of \"Add\" in rotor.dll faulted: Access violation at "
+      L"address ";
+  EXPECT_EQ(box->texts[0].substr(0, named.size()), named);
+  EXPECT_NE(box->icon, nullptr);
+  expectTextSoon(window.ebResult, L"580.245");
+  PostMessageW(window.btnGetAzimuth, BM_CLICK, 0, 0);
+  expectTextSoon(window.lblGetAzimuth, L"271");
+  closeAndExpectExitCodeZero(started.program, started.form);
+}
+
 // A library that handles its own exceptions shows its own results: getAzimuth
 // reads address 0 inside its own handler and answers -1.
 TEST(ProgramUse, ALibraryThatHandlesItsOwnExceptionsShowsItsResults) {

@@ -98,6 +98,7 @@ TEST(Report, EachOutcomeFailsOrPassesInEveryRendering) {
       {Kind::NotReturned, true, "DOES NOT RETURN"},
       {Kind::EndedProcess, true, "ENDS THE PROCESS"},
       {Kind::NotLoaded, true, "NOT LOADED"},
+      {Kind::FaultedAfterReturning, true, "FAULTED AFTER RETURNING"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));
@@ -122,6 +123,51 @@ TEST(Report, EachOutcomeFailsOrPassesInEveryRendering) {
               std::string::npos)
         << junit;
     EXPECT_EQ(occurrences(junit, "<failure "), c.fails ? 1u : 0u) << junit;
+  }
+}
+
+// What the library did to its host outside its calls fails its loading, in
+// every rendering alike, and no call.
+TEST(Report, EachHostFindingFailsTheLoadingInEveryRendering) {
+  using HostKind = HostFinding::Kind;
+  const struct {
+    HostKind kind;
+    const char *row;     // the text report's row, its label padded
+    const char *key;     // JSON and the JUnit failure's type
+    const char *summary; // in the result line
+  } cases[] = {
+      {HostKind::ThreadFault, "Thread             ", "thread_fault",
+       "a thread of the library faulted"},
+      {HostKind::ExitHangs, "Exit               ", "exit_hangs", "it hangs the host's exit"},
+      {HostKind::EndedAfterCalls, "Exit               ", "ended_after_calls",
+       "its process ended after the calls"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.key);
+    CheckReport report = allExact();
+    report.hostFindings.push_back({c.kind, "what it did", "what to change"});
+    EXPECT_TRUE(LoadingFails(report));
+    EXPECT_EQ(ExitStatus(report), 1);
+    const std::string text = RenderText(report);
+    EXPECT_NE(text.find(std::string("\n") + c.row + "what it did\n" + std::string(19, ' ') +
+                        "fix: what to change\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(std::string("Result: ") + c.summary + " (exit status 1)"),
+              std::string::npos)
+        << text;
+    const std::string json = RenderJson(report);
+    EXPECT_NE(json.find(std::string("\"host_findings\":[{\"kind\":\"") + c.key +
+                        "\",\"message\":\"what it did\",\"fix\":\"what to change\"}]"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"loads_ok\":false"), std::string::npos) << json;
+    EXPECT_EQ(occurrences(json, "\"ok\":false"), 0u) << json;
+    const std::string junit = RenderJunit(report);
+    EXPECT_NE(junit.find(std::string("<failure type=\"") + c.key + "\" message=\"what it did\">"),
+              std::string::npos)
+        << junit;
+    EXPECT_EQ(occurrences(junit, "<failure "), 1u) << junit;
   }
 }
 

@@ -114,6 +114,7 @@ void BoxCatcher::watch() {
       continue;
     seen_.push_back(ReadMessageBox(box));
     PressOk(box);
+    ++answered_;
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <thread>
@@ -48,6 +49,8 @@ public:
   ~BoxCatcher();
 
   std::vector<SeenBox> Stop();
+  // How many boxes it has answered so far, from any thread.
+  std::size_t Answered() const { return answered_; }
 
 private:
   void watch();
@@ -55,6 +58,7 @@ private:
   KernelHandle stop_;
   std::thread thread_;
   std::vector<SeenBox> seen_;
+  std::atomic<std::size_t> answered_{0};
 };
 
 // A box as the watcher saw it: what it showed, where, and what it disabled.

@@ -149,7 +149,8 @@ void callEntries(const CheckOptions &options, const std::wstring &path, CheckRep
     if (row.verdict.status == ExportStatus::Exact)
       found.push_back(row.verdict.entry);
   CallsInChildren calls =
-      CallCases(path, StartCalls(found), CallsFor::Check, options.timeoutSeconds);
+      CallCases(path, StartCalls(found), CallsFor::Check, options.timeoutSeconds,
+                options.settleSeconds);
   report.outputOutsideCalls = std::move(calls.outputOutsideCalls);
   if (!calls.loadError.empty()) {
     report.calls = CallsState::LoadFailed;
@@ -159,6 +160,8 @@ void callEntries(const CheckOptions &options, const std::wstring &path, CheckRep
   }
   if (!calls.startupChange.empty())
     report.notes.push_back(calls.startupChange);
+  report.notes.insert(report.notes.end(), calls.notes.begin(), calls.notes.end());
+  report.hostFindings = std::move(calls.hostFindings);
   report.calls = CallsState::Made;
   report.callsNote = SampleArguments();
   std::size_t next = 0;

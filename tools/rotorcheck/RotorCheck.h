@@ -10,6 +10,9 @@ struct CheckOptions {
   std::optional<std::wstring> path; // as given; otherwise found as the program finds it
   bool call = true;                 // false with --no-call
   unsigned timeoutSeconds = 10;     // --timeout: how long one load or call may take
+  // --settle: how long the library stays loaded after the last call while
+  // threads it started still run (their faults are the calls')
+  unsigned settleSeconds = 2;
 };
 
 CheckReport RunCheck(const CheckOptions &options);

@@ -1,6 +1,6 @@
-// rotorcheck [--json] [--junit FILE] [--no-call] [--timeout SECONDS] [--cases FILE]...
-// [--sweep] [--record FILE] [--compare OLD] [PATH]: tells a rotor library's author why
-// TessarinTest does not find an entry of their rotor.dll, and what it answers.
+// rotorcheck [--json] [--junit FILE] [--no-call] [--timeout SECONDS] [--settle SECONDS]
+// [--cases FILE]... [--sweep] [--record FILE] [--compare OLD] [PATH]: tells a rotor library's
+// author why TessarinTest does not find an entry of their rotor.dll, and what it answers.
 #include "EntryCheck.h"
 #include "RotorCheck.h"
 #include "WinText.h"
@@ -44,6 +44,8 @@ const char Options[] =
     "  --junit FILE  also write the report as JUnit XML to FILE, for CI\n"
     "  --timeout SECONDS  how long loading the library and each call may take\n"
     "             before the entry is reported as not returning (default 10)\n"
+    "  --settle SECONDS  how long the library stays loaded after the last call while\n"
+    "             threads it started still run; their faults are the calls' (default 2)\n"
     "  --cases FILE  call the entries as FILE says and compare each answer with the one\n"
     "             it expects (one call a line: Add 1.5 2.25 => 3.75); may be repeated\n"
     "  --sweep    call every entry twice with each of a table of edge inputs\n"
@@ -57,7 +59,8 @@ static_assert(RotorEntries.size() == 6, "the usage text says \"the six entries\"
 
 std::string usage() {
   return "usage: rotorcheck [--json] [--junit FILE] [--no-call] [--timeout SECONDS]\n"
-         "                  [--cases FILE]... [--sweep] [--record FILE] [--compare OLD] [PATH]\n" +
+         "                  [--settle SECONDS] [--cases FILE]... [--sweep] [--record FILE]\n"
+         "                  [--compare OLD] [PATH]\n" +
          wrapped("Checks the rotor library TessarinTest would load (or the file PATH): its "
                  "architecture and the six entries " +
                      EntryNames("and") + ", and calls each entry found.",
@@ -86,21 +89,22 @@ struct Arguments {
   std::string error;
 };
 
-// A whole number of seconds, at least one and at most a day.
-void parseTimeout(const std::wstring &text, Arguments &arguments) {
-  unsigned long seconds = 0;
+// A whole number of seconds from least to a day, for option.
+void parseSeconds(const char *option, unsigned least, const std::wstring &text,
+                  Arguments &arguments, unsigned &seconds) {
+  unsigned long read = 0;
   std::size_t used = 0;
   try {
-    seconds = std::stoul(text, &used);
+    read = std::stoul(text, &used);
   } catch (const std::exception &) {
     used = 0;
   }
-  if (used == 0 || used != text.size() || seconds < 1 || seconds > 86400)
-    arguments.error =
-        "rotorcheck: --timeout takes a whole number of seconds from 1 to 86400, not \"" +
-        ToUtf8(text) + "\"\n";
+  if (used == 0 || used != text.size() || read < least || read > 86400)
+    arguments.error = std::string("rotorcheck: ") + option +
+                      " takes a whole number of seconds from " + std::to_string(least) +
+                      " to 86400, not \"" + ToUtf8(text) + "\"\n";
   else
-    arguments.check.timeoutSeconds = static_cast<unsigned>(seconds);
+    seconds = static_cast<unsigned>(read);
 }
 
 Arguments parse(int argc, wchar_t **argv) {
@@ -114,7 +118,11 @@ Arguments parse(int argc, wchar_t **argv) {
     else if (argument == L"--no-call")
       arguments.check.call = false;
     else if (argument == L"--timeout")
-      parseTimeout(i + 1 < argc ? argv[++i] : L"", arguments);
+      parseSeconds("--timeout", 1, i + 1 < argc ? argv[++i] : L"", arguments,
+                   arguments.check.timeoutSeconds);
+    else if (argument == L"--settle")
+      parseSeconds("--settle", 0, i + 1 < argc ? argv[++i] : L"", arguments,
+                   arguments.check.settleSeconds);
     else if (argument == L"--cases" && i + 1 < argc)
       arguments.caseFiles.push_back(argv[++i]);
     else if (argument == L"--sweep")

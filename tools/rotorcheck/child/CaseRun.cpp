@@ -1,6 +1,7 @@
 #include "child/CaseRun.h"
 
 #include "child/CaseCalling.h"
+#include "child/ChildEnd.h"
 #include "child/ChildRecord.h"
 
 #include <windows.h>
@@ -44,7 +45,7 @@ private:
 } // namespace
 
 CallsInChildren CallCases(const std::wstring &path, const std::vector<CaseCall> &calls,
-                          CallsFor purpose, unsigned timeoutSeconds) {
+                          CallsFor purpose, unsigned timeoutSeconds, unsigned settleSeconds) {
   const CallsFile file(calls);
   if (!file.Written()) {
     CallsInChildren none;
@@ -54,8 +55,13 @@ CallsInChildren CallCases(const std::wstring &path, const std::vector<CaseCall> 
   std::vector<ChildCall> named;
   for (const CaseCall &call : calls)
     named.push_back({call.entry, CallText(call)});
-  const auto arguments = [&file, purpose](std::size_t first) {
-    return std::vector<std::wstring>{CallsArgument(purpose), file.Path(), std::to_wstring(first)};
+  if (purpose != CallsFor::Check)
+    settleSeconds = 0;
+  const auto arguments = [&file, purpose, settleSeconds](std::size_t first) {
+    std::vector<std::wstring> words{CallsArgument(purpose), file.Path(), std::to_wstring(first)};
+    if (purpose == CallsFor::Check)
+      words.insert(words.end(), {SettleArgument, std::to_wstring(settleSeconds * 1000)});
+    return words;
   };
-  return RunCallsInChildren(path, named, arguments, timeoutSeconds);
+  return RunCallsInChildren(path, named, arguments, timeoutSeconds, settleSeconds);
 }

@@ -4,12 +4,16 @@
 #include "child/CaseCalling.h"
 #include "child/ChildRecord.h"
 #include "child/EntryCalls.h"
+#include "child/ThreadRecords.h"
 #include "conversions/FormatSettings.h"
+#include "guard/ForeignThreads.h"
+#include "guard/RaiseFault.h"
 
 #include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
+#include <optional>
 #include <string>
 
 namespace {
@@ -41,11 +45,14 @@ HANDLE handleArgument(const wchar_t *text) {
 }
 
 // Writes each record after the step's output, then waits until rotorcheck
-// has read both and lets this process go on.
+// has read both and lets this process go on. A thread of the library's
+// writes its fault's record between the calling thread's, whole.
 class RecordPipe {
 public:
   RecordPipe(const wchar_t *pipe, const wchar_t *go)
       : pipe_(handleArgument(pipe)), go_(handleArgument(go)) {}
+  RecordPipe(const RecordPipe &) = delete;
+  RecordPipe &operator=(const RecordPipe &) = delete;
   void Write(std::string_view tag, const std::vector<std::string> &fields = {}) const {
     WriteOnly(tag, fields);
     WaitForSingleObject(go_, INFINITE); // rotorcheck ends this process if it must
@@ -53,16 +60,58 @@ public:
   // Without waiting: for calls whose output is not shown one by one, so
   // that a thousand of them do not wait a thousand times for rotorcheck.
   void WriteOnly(std::string_view tag, const std::vector<std::string> &fields) const {
-    flushRunTimes();
+    flushRunTimes(); // outside the lock: a faulting thread may hold a run-time's
     const std::string line = EncodeRecord(tag, fields);
+    AcquireSRWLockExclusive(&lock_);
     DWORD written = 0;
     WriteFile(pipe_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    ReleaseSRWLockExclusive(&lock_);
   }
 
 private:
   HANDLE pipe_;
   HANDLE go_;
+  mutable SRWLOCK lock_ = SRWLOCK_INIT;
 };
+
+std::string_view phaseKey(ThreadOrigin::Phase phase) {
+  switch (phase) {
+  case ThreadOrigin::Phase::Call:
+    return ThreadPhaseKey::Call;
+  case ThreadOrigin::Phase::Startup:
+    return ThreadPhaseKey::Startup;
+  case ThreadOrigin::Phase::Outside:
+    return ThreadPhaseKey::Outside;
+  case ThreadOrigin::Phase::Unknown:
+    break;
+  }
+  return ThreadPhaseKey::Unknown;
+}
+
+// On the faulting thread, which the watch ends after the record is read.
+void tellThreadFault(const RecordPipe &pipe, const ThreadFault &fault) {
+  ThreadFaultRecord record;
+  record.phase = phaseKey(fault.origin.phase);
+  record.entry = ToUtf8(fault.origin.entry);
+  record.during = fault.duringItsPhase;
+  record.when = ToUtf8(StartedWhen(fault.origin));
+  record.where = ToUtf8(StartedWhere(fault.origin));
+  record.words = ToUtf8(fault.words);
+  if (fault.libraryFilter != nullptr)
+    record.filterModule = ToUtf8(ModuleFileNameAt(fault.libraryFilter));
+  pipe.Write(ChildTag::ThreadFault, ThreadFaultFields(record));
+}
+
+// No call counts as returned while threads it started may still fault: the
+// library stays loaded until they have all ended, at most settleMs, and the
+// ones still running are told.
+void settle(const RecordPipe &pipe, const ForeignThreadWatch &threads, DWORD settleMs) {
+  threads.AwaitThreads(settleMs);
+  for (const ThreadOrigin &running : threads.Running())
+    pipe.WriteOnly(ChildTag::ThreadRunning, RunningThreadFields({ToUtf8(StartedWhen(running)),
+                                                                 ToUtf8(StartedWhere(running))}));
+  pipe.Write(ChildTag::Settled);
+}
 
 } // namespace
 
@@ -74,13 +123,18 @@ int RunChildEnd(int argc, wchar_t **argv) {
   ReadFormatSettingsFromLocale(); // results read as the window shows them
   const RecordPipe pipe(argv[2], argv[3]);
   pipe.Write(ChildTag::Ready);
+  const bool checkCalls = argc > 5 && std::wstring_view(argv[5]) == CheckCallsArgument;
+  // Before the load: threads the library's start-up starts are noted too.
+  std::optional<ForeignThreadWatch> threads;
+  if (checkCalls)
+    threads.emplace([&pipe](const ThreadFault &fault) { tellThreadFault(pipe, fault); });
   const LoadedLibrary library = LoadForCalls(argv[4]);
   if (library.module == nullptr) {
     pipe.Write(ChildTag::LoadFailed, {library.error, std::to_string(library.errorCode)});
     return 0;
   }
   pipe.Write(ChildTag::Loaded, {library.startupChange});
-  return RunCaseCalls(
+  const int status = RunCaseCalls(
       argc, argv, library.module,
       [&pipe](std::string_view tag, const std::vector<std::string> &fields, bool awaitRead) {
         if (awaitRead)
@@ -88,4 +142,10 @@ int RunChildEnd(int argc, wchar_t **argv) {
         else
           pipe.WriteOnly(tag, fields);
       });
+  if (status != 0 || !threads)
+    return status;
+  if (argc < 10 || std::wstring_view(argv[8]) != SettleArgument)
+    return 2;
+  settle(pipe, *threads, static_cast<DWORD>(std::wcstoul(argv[9], nullptr, 10)));
+  return 0;
 }

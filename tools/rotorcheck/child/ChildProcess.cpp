@@ -182,14 +182,16 @@ void ChildProcess::End(LibraryOutput &written) {
   ReadOutput(written);
 }
 
-void ChildProcess::AwaitEnd(DWORD timeoutMs, LibraryOutput &written) {
+bool ChildProcess::AwaitEnd(DWORD timeoutMs, LibraryOutput &written) {
   if (!Started())
-    return;
+    return true;
   const ULONGLONG deadline = GetTickCount64() + timeoutMs;
   while (!Ended() && GetTickCount64() < deadline)
     if (ReadOutput(written) == 0)
       child_->WaitForExit(10);
-  if (!Ended())
+  const bool ended = Ended();
+  if (!ended)
     End(written);
   ReadOutput(written);
+  return ended;
 }

@@ -44,8 +44,8 @@ public:
   // wrote before is added to written.
   void End(LibraryOutput &written);
   // Waits until the child ends by itself, at most timeoutMs (then ends it),
-  // adding what it writes meanwhile to written.
-  void AwaitEnd(DWORD timeoutMs, LibraryOutput &written);
+  // adding what it writes meanwhile to written; whether it ended by itself.
+  bool AwaitEnd(DWORD timeoutMs, LibraryOutput &written);
 
 private:
   std::optional<std::string> TakeLine();

@@ -15,6 +15,11 @@ inline constexpr std::string_view Loaded =
     "loaded"; // the library loaded; field: what its start-up changed
 inline constexpr std::string_view LoadFailed = "load-failed"; // fields: why not, Windows' error
 inline constexpr std::string_view Called = "called";          // fields: an outcome
+// At any time, from the faulting thread: ThreadRecords.h's fields.
+inline constexpr std::string_view ThreadFault = "thread-fault";
+// After the settle time: each thread still running, then the end of the calls.
+inline constexpr std::string_view ThreadRunning = "thread-running";
+inline constexpr std::string_view Settled = "settled";
 } // namespace ChildTag
 
 // One line, its ending "\n" included.

@@ -5,6 +5,7 @@
 #include "child/ChildProcess.h"
 #include "child/ChildRecord.h"
 #include "child/ProcessEnd.h"
+#include "child/ThreadRecords.h"
 
 #include <memory>
 
@@ -21,6 +22,37 @@ std::vector<std::wstring> childArguments(const std::wstring &path, const ChildCa
   for (std::wstring &argument : calls(first))
     arguments.push_back(std::move(argument));
   return arguments;
+}
+
+// What the child told of the library's threads, set aside as it came
+// between the records of its steps.
+struct ThreadsTold {
+  std::vector<ThreadFaultRecord> faults;
+  std::vector<RunningThreadRecord> running;
+};
+
+// The next line of the child's steps; the records of its threads that come
+// first go to told.
+std::optional<std::string> nextStepLine(ChildProcess &child, DWORD timeoutMs,
+                                        LibraryOutput &written, ThreadsTold &told) {
+  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  for (;;) {
+    const ULONGLONG now = GetTickCount64();
+    std::optional<std::string> line =
+        child.NextLine(now < deadline ? static_cast<DWORD>(deadline - now) : 0, written);
+    if (!line)
+      return line;
+    const std::vector<std::string> record = DecodeRecord(*line);
+    if (record[0] == ChildTag::ThreadFault) {
+      if (std::optional<ThreadFaultRecord> fault = ThreadFaultFromFields(record, 1))
+        told.faults.push_back(std::move(*fault));
+    } else if (record[0] == ChildTag::ThreadRunning) {
+      if (std::optional<RunningThreadRecord> thread = RunningThreadFromFields(record, 1))
+        told.running.push_back(std::move(*thread));
+    } else {
+      return line;
+    }
+  }
 }
 
 std::string seconds(unsigned count) {
@@ -77,9 +109,10 @@ std::unique_ptr<ChildProcess> readyChild(const std::vector<std::wstring> &argume
 
 // Waits until the child has loaded the library: nothing when it did, else
 // why not. The result gets what the library's start-up changed and wrote.
-std::string loadInChild(ChildProcess &child, unsigned timeoutSeconds, CallsInChildren &result) {
+std::string loadInChild(ChildProcess &child, unsigned timeoutSeconds, CallsInChildren &result,
+                        ThreadsTold &told) {
   const std::optional<std::string> loaded =
-      child.NextLine(timeoutSeconds * 1000, result.outputOutsideCalls);
+      nextStepLine(child, timeoutSeconds * 1000, result.outputOutsideCalls, told);
   if (loaded) {
     const std::vector<std::string> record = DecodeRecord(*loaded);
     if (record[0] == ChildTag::Loaded) {
@@ -95,8 +128,8 @@ std::string loadInChild(ChildProcess &child, unsigned timeoutSeconds, CallsInChi
 // The outcome of one call as the child reported it, or as its end tells it;
 // written gets what the library wrote meanwhile.
 CallOutcome readOutcome(ChildProcess &child, const ChildCall &call, unsigned timeoutSeconds,
-                        LibraryOutput &written) {
-  const std::optional<std::string> line = child.NextLine(timeoutSeconds * 1000, written);
+                        LibraryOutput &written, ThreadsTold &told) {
+  const std::optional<std::string> line = nextStepLine(child, timeoutSeconds * 1000, written, told);
   if (line) {
     const std::vector<std::string> record = DecodeRecord(*line);
     if (record[0] == ChildTag::Called)
@@ -113,9 +146,10 @@ CallOutcome readOutcome(ChildProcess &child, const ChildCall &call, unsigned tim
 }
 
 // The outcome of one call, with what the library wrote during it.
-CallOutcome nextOutcome(ChildProcess &child, const ChildCall &call, unsigned timeoutSeconds) {
+CallOutcome nextOutcome(ChildProcess &child, const ChildCall &call, unsigned timeoutSeconds,
+                        ThreadsTold &told) {
   LibraryOutput written;
-  CallOutcome outcome = readOutcome(child, call, timeoutSeconds, written);
+  CallOutcome outcome = readOutcome(child, call, timeoutSeconds, written, told);
   outcome.output = std::move(written);
   return outcome;
 }
@@ -124,31 +158,74 @@ bool tookTheChildDown(const CallOutcome &outcome) {
   return TraitsOf(outcome.kind).source == OutcomeSource::ChildsEnd;
 }
 
-// Calls the entries not called yet, until one takes the child down; then
-// waits for the child to end, unloading the library, which may write more.
-void callInChild(ChildProcess &child, const std::vector<ChildCall> &entries,
-                 unsigned timeoutSeconds, CallsInChildren &result) {
-  while (result.outcomes.size() < entries.size()) {
-    result.outcomes.push_back(nextOutcome(child, entries[result.outcomes.size()], timeoutSeconds));
-    if (tookTheChildDown(result.outcomes.back()))
-      return;
+constexpr const char *LibraryName = "rotor.dll";
+
+// After the last call: the child settles (what its threads do meanwhile goes
+// to told), then ends, unloading the library, which may write more. A
+// process that does not end, or ends with an exception's code, is the
+// library's doing.
+void settleAndEnd(ChildProcess &child, unsigned timeoutSeconds, unsigned settleSeconds,
+                  CallsInChildren &result, ThreadsTold &told) {
+  LibraryOutput &written = result.outputOutsideCalls;
+  const std::optional<std::string> settled =
+      nextStepLine(child, (settleSeconds + timeoutSeconds) * 1000, written, told);
+  if ((!settled && !child.Ended()) || !child.AwaitEnd(timeoutSeconds * 1000, written)) {
+    child.End(written);
+    result.hostFindings.push_back(ExitHangFinding(LibraryName, timeoutSeconds));
+  } else if (IsExceptionCode(child.ExitCode())) {
+    result.hostFindings.push_back(
+        EndedAfterCallsFinding(LibraryName, ExitCodeText(child.ExitCode())));
   }
-  child.AwaitEnd(timeoutSeconds * 1000, result.outputOutsideCalls);
+}
+
+// Each fault on a thread of the library's goes to the latest of this child's
+// calls of the entry its thread was started in, from first on.
+void tellThreads(const ThreadsTold &told, const std::vector<ChildCall> &entries, std::size_t first,
+                 unsigned settleSeconds, CallsInChildren &result) {
+  for (const ThreadFaultRecord &fault : told.faults) {
+    CallOutcome *call = nullptr;
+    if (fault.phase == ThreadPhaseKey::Call)
+      for (std::size_t i = result.outcomes.size(); i > first && call == nullptr; --i)
+        if (entries[i - 1].entry == fault.entry)
+          call = &result.outcomes[i - 1];
+    TellThreadFault(fault, call, result.hostFindings, result.notes);
+  }
+  for (const RunningThreadRecord &thread : told.running)
+    result.notes.push_back(RunningThreadNote(thread, LibraryName, settleSeconds));
+}
+
+// Calls the entries not called yet, until one takes the child down; else
+// lets it settle and end.
+void callInChild(ChildProcess &child, const std::vector<ChildCall> &entries,
+                 unsigned timeoutSeconds, unsigned settleSeconds, CallsInChildren &result,
+                 ThreadsTold &told) {
+  const std::size_t first = result.outcomes.size();
+  bool tookItDown = false;
+  while (result.outcomes.size() < entries.size() && !tookItDown) {
+    result.outcomes.push_back(
+        nextOutcome(child, entries[result.outcomes.size()], timeoutSeconds, told));
+    tookItDown = tookTheChildDown(result.outcomes.back());
+  }
+  if (!tookItDown)
+    settleAndEnd(child, timeoutSeconds, settleSeconds, result, told);
+  tellThreads(told, entries, first, settleSeconds, result);
 }
 
 } // namespace
 
 CallsInChildren RunCallsInChildren(const std::wstring &path, const std::vector<ChildCall> &entries,
-                                   const ChildCallArguments &arguments, unsigned timeoutSeconds) {
+                                   const ChildCallArguments &arguments, unsigned timeoutSeconds,
+                                   unsigned settleSeconds) {
   CallsInChildren result;
   do {
     std::string error;
+    ThreadsTold told;
     const std::unique_ptr<ChildProcess> child = readyChild(
         childArguments(path, arguments, result.outcomes.size()), error, result.outputOutsideCalls);
     if (child != nullptr)
-      error = loadInChild(*child, timeoutSeconds, result);
+      error = loadInChild(*child, timeoutSeconds, result, told);
     if (error.empty()) {
-      callInChild(*child, entries, timeoutSeconds, result);
+      callInChild(*child, entries, timeoutSeconds, settleSeconds, result, told);
     } else if (result.outcomes.empty()) {
       result.loadError = error;
       return result;

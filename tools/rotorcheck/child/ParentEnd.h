@@ -19,6 +19,11 @@ struct CallsInChildren {
   std::vector<CallOutcome> outcomes; // otherwise one per entry, in the order asked
   std::string startupChange;         // what the library's start-up changed, in words, or ""
   LibraryOutput outputOutsideCalls;  // what it wrote as it loaded and unloaded
+  // Faults on threads of the library's outside its calls, an exit that
+  // hangs; and notes: threads still running at the end, faults beside a
+  // call that failed already.
+  std::vector<HostFinding> hostFindings;
+  std::vector<std::string> notes;
 };
 
 // One call a child makes, as the report names it when the child never
@@ -32,6 +37,8 @@ using ChildCallArguments = std::function<std::vector<std::wstring>(std::size_t f
 
 // Loads the library at path in a child and makes the calls there, each
 // within timeoutSeconds: the child is told them by arguments (CaseRun.h
-// makes them).
+// makes them). A child that settles (the check's) is waited for
+// settleSeconds more at its end.
 CallsInChildren RunCallsInChildren(const std::wstring &path, const std::vector<ChildCall> &calls,
-                                   const ChildCallArguments &arguments, unsigned timeoutSeconds);
+                                   const ChildCallArguments &arguments, unsigned timeoutSeconds,
+                                   unsigned settleSeconds = 0);

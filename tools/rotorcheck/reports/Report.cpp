@@ -18,6 +18,17 @@ constexpr OutcomeTraits Outcomes[] = {
     {Kind::NotReturned, "not_returned", "DOES NOT RETURN", true, true, OutcomeSource::ChildsEnd},
     {Kind::EndedProcess, "ended_process", "ENDS THE PROCESS", true, true, OutcomeSource::ChildsEnd},
     {Kind::NotLoaded, "not_loaded", "NOT LOADED", true, false, OutcomeSource::Check},
+    {Kind::FaultedAfterReturning, "faulted_after_returning", "FAULTED AFTER RETURNING", true, true,
+     OutcomeSource::ChildsThreads},
+};
+
+using HostKind = HostFinding::Kind;
+
+constexpr HostFindingTraits HostFindings[] = {
+    // kind, JSON key, text label, in the result line
+    {HostKind::ThreadFault, "thread_fault", "Thread", "a thread of the library faulted"},
+    {HostKind::ExitHangs, "exit_hangs", "Exit", "it hangs the host's exit"},
+    {HostKind::EndedAfterCalls, "ended_after_calls", "Exit", "its process ended after the calls"},
 };
 
 } // namespace
@@ -33,13 +44,21 @@ const OutcomeTraits &TraitsOf(CallOutcome::Kind kind) {
   return Outcomes[0]; // not reached: every kind has its row
 }
 
+const HostFindingTraits &TraitsOf(HostFinding::Kind kind) {
+  for (const HostFindingTraits &traits : HostFindings)
+    if (traits.kind == kind)
+      return traits;
+  return HostFindings[0]; // not reached: every kind has its row
+}
+
 bool CallFailed(const CallOutcome &call) {
   return TraitsOf(call.kind).fails;
 }
 
 bool LoadingFails(const CheckReport &report) {
   return report.problem != FileProblem::None || !report.dependencies.findings.empty() ||
-         report.calls == CallsState::ArchitectureMismatch || report.calls == CallsState::LoadFailed;
+         !report.hostFindings.empty() || report.calls == CallsState::ArchitectureMismatch ||
+         report.calls == CallsState::LoadFailed;
 }
 
 bool RowFails(const EntryRow &row) {

@@ -22,7 +22,9 @@ struct CallOutcome {
   // (the calls run in a process of their own, which was ended or ended
   // itself). Breach: it came back, having broken its call's contract.
   // NotLoaded: an entry before ended its process, and the library did not
-  // load again for this one.
+  // load again for this one. FaultedAfterReturning: it returned, and then a
+  // thread it started faulted (one that faulted while the call ran makes it
+  // Faulted).
   enum class Kind {
     NotMade,
     Returned,
@@ -31,7 +33,8 @@ struct CallOutcome {
     NotFound,
     NotReturned,
     EndedProcess,
-    NotLoaded
+    NotLoaded,
+    FaultedAfterReturning
   };
   Kind kind = Kind::NotMade;
   std::string expression;        // "Multiply(123.456, 456.789)"
@@ -44,9 +47,10 @@ struct CallOutcome {
 };
 
 // Who tells an outcome: the check itself (no call was made), the calling
-// child in its record (the call came back), or the way the child ended (the
-// call took it down).
-enum class OutcomeSource { Check, Child, ChildsEnd };
+// child in its record (the call came back), the way the child ended (the
+// call took it down), or the child's record of a fault on a thread the call
+// started.
+enum class OutcomeSource { Check, Child, ChildsEnd, ChildsThreads };
 
 // How each outcome reads and whether it is something to fix: the one rule
 // that the text, the JSON, the JUnit report, the exit status and the reading
@@ -98,6 +102,26 @@ struct DependencyCheck {
 
 enum class FileProblem { None, NotFound, Unreadable, NotValidPe };
 
+// What the library did to its host outside any one entry's call: a fault on
+// a thread its start-up (or no call) started, a process exit it keeps from
+// ending, a process that ended after the calls had all returned. Each is a
+// reason the program cannot keep the library loaded, and fails its loading.
+struct HostFinding {
+  enum class Kind { ThreadFault, ExitHangs, EndedAfterCalls };
+  Kind kind = Kind::ThreadFault;
+  std::string message;
+  std::string fix;
+};
+
+// How each reads: the one table the text, JSON and JUnit reports follow.
+struct HostFindingTraits {
+  HostFinding::Kind kind;
+  std::string_view key;     // in the JSON report: "exit_hangs"
+  std::string_view label;   // the text report's row: "Exit"
+  std::string_view summary; // in the result line: "it hangs the host's exit"
+};
+const HostFindingTraits &TraitsOf(HostFinding::Kind kind);
+
 // A test case that a run adds beyond the entries' own: a case of a case
 // file, or the edge sweep of one entry (see answers/).
 struct AddedCase {
@@ -140,13 +164,14 @@ struct CheckReport {
   std::string callsNote; // why no calls were made, or how they were made
   std::vector<std::string> notes;
   DependencyCheck dependencies;
+  std::vector<HostFinding> hostFindings;
   LibraryOutput outputOutsideCalls; // written as it loaded or unloaded
   AddedChecks added;                // --cases, --sweep
 };
 
 // The library cannot be loaded as the program would load it: the file, its
-// architecture, a DLL it needs or Windows' own verdict. The JUnit case for
-// loading fails exactly then.
+// architecture, a DLL it needs, Windows' own verdict or what it did to its
+// host (HostFinding). The JUnit case for loading fails exactly then.
 bool LoadingFails(const CheckReport &report);
 // The entry's row is something to fix: its export or its call. Its JUnit
 // case fails exactly then.

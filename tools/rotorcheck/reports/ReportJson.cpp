@@ -158,6 +158,15 @@ std::string finding(const DependencyFinding &found) {
   });
 }
 
+std::string hostFindings(const std::vector<HostFinding> &found) {
+  std::vector<std::string> findings;
+  for (const HostFinding &finding : found)
+    findings.push_back(
+        object({field("kind", text(TraitsOf(finding.kind).key)),
+                field("message", text(finding.message)), field("fix", text(finding.fix))}));
+  return array(findings);
+}
+
 std::string dependencies(const DependencyCheck &check) {
   if (!check.made)
     return "null";
@@ -198,6 +207,7 @@ std::string RenderJson(const CheckReport &report) {
                       field("calls", text(keyOf(CallsKeys, report.calls))),
                       field("calls_note", text(report.callsNote)),
                       field("notes", array(notes)),
+                      field("host_findings", hostFindings(report.hostFindings)),
                       field("output_outside_calls", output(report.outputOutsideCalls)),
                   });
   }

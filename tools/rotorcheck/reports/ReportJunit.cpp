@@ -68,6 +68,9 @@ TestCase loadCase(const CheckReport &report) {
   for (const DependencyFinding &finding : report.dependencies.findings)
     addFailure(test, finding.delayLoaded ? "delay-loaded dependency" : "dependency",
                DescribeFinding(finding), DescribeFinding(finding) + "\nfix: " + finding.fix);
+  for (const HostFinding &finding : report.hostFindings)
+    addFailure(test, std::string(TraitsOf(finding.kind).key), finding.message,
+               finding.message + "\nfix: " + finding.fix);
   if (report.calls == CallsState::ArchitectureMismatch)
     addFailure(test, "architecture", ArchitectureSentence(report), report.callsNote);
   else if (report.calls == CallsState::LoadFailed)

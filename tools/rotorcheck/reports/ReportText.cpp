@@ -77,6 +77,17 @@ std::string dependencyRows(const DependencyCheck &check) {
   return text + "\n";
 }
 
+// One row per thing the library did to its host, with its fix.
+std::string hostRows(const std::vector<HostFinding> &findings) {
+  std::string text;
+  for (const HostFinding &finding : findings) {
+    const std::string label(TraitsOf(finding.kind).label);
+    text += label + std::string(NameColumn - label.size(), ' ') + finding.message + "\n" +
+            indent() + "fix: " + finding.fix + "\n";
+  }
+  return text.empty() ? text : text + "\n";
+}
+
 std::string summary(const CheckReport &report, int status) {
   if (report.problem != FileProblem::None)
     return "nothing checked";
@@ -96,6 +107,10 @@ std::string summary(const CheckReport &report, int status) {
     parts.push_back(std::to_string(failed) + (failed == 1 ? " call" : " calls") + " failed");
   if (!report.added.summary.empty())
     parts.push_back(report.added.summary);
+  for (const HostFinding &finding : report.hostFindings)
+    if (const std::string said(TraitsOf(finding.kind).summary);
+        std::find(parts.begin(), parts.end(), said) == parts.end())
+      parts.push_back(said);
   if (const std::size_t dlls = report.dependencies.findings.size(); dlls > 0)
     parts.push_back(std::to_string(dlls) +
                     (dlls == 1 ? " dependency problem" : " dependency problems"));
@@ -142,6 +157,7 @@ std::string RenderText(const CheckReport &report) {
     text += "\n";
     if (report.dependencies.made)
       text += dependencyRows(report.dependencies);
+    text += hostRows(report.hostFindings);
     for (const EntryRow &entry : report.rows)
       text += row(entry);
     text += "\nCalls: " + report.callsNote + "\n";
