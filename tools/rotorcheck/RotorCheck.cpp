@@ -1,6 +1,7 @@
 #include "RotorCheck.h"
 
 #include "WinText.h"
+#include "answers/HostsReport.h"
 #include "child/EntryCalls.h"
 #include "child/ParentEnd.h"
 #include "dependencies/DependencySearch.h"
@@ -149,7 +150,7 @@ void callEntries(const CheckOptions &options, const std::wstring &path, CheckRep
   for (const EntryRow &row : report.rows)
     if (row.verdict.status == ExportStatus::Exact)
       found.push_back(row.verdict.entry);
-  CallsInChildren calls = CallEntriesInChildren(path, found, options.timeoutSeconds);
+  CallsInChildren calls = CallEntriesInChildren(path, found, options.timeoutSeconds, *options.host);
   report.outputOutsideCalls = std::move(calls.outputOutsideCalls);
   if (!calls.loadError.empty()) {
     report.calls = CallsState::LoadFailed;
@@ -161,6 +162,12 @@ void callEntries(const CheckOptions &options, const std::wstring &path, CheckRep
     report.notes.push_back(calls.startupChange);
   report.calls = CallsState::Made;
   report.callsNote = SampleArguments();
+  // The window's host is its own: the note names only another.
+  if (options.host != &DefaultFloatingPointHost)
+    report.callsNote = "made under the " + std::string(options.host->name) +
+                       " host's floating-point control (" + HostControlText(*options.host) +
+                       ", set before the library was loaded)," +
+                       report.callsNote.substr(std::string_view("made").size());
   std::size_t next = 0;
   for (EntryRow &row : report.rows) {
     if (row.verdict.status == ExportStatus::Exact)
@@ -176,6 +183,7 @@ CheckReport RunCheck(const CheckOptions &options) {
   CheckReport report;
   report.fileName = "rotor.dll";
   report.programMachine = ProgramMachine;
+  report.host = options.host->name;
   std::wstring path;
   PeContents library;
   if (!locate(options, report, path) || !readTables(path, report, library))

@@ -1,6 +1,7 @@
 #pragma once
 // One check of a rotor library: find it, read its export table from the
 // file, and (when it can be loaded) call its entries.
+#include "guard/FloatingPointHosts.h"
 #include "reports/Report.h"
 
 #include <optional>
@@ -10,6 +11,7 @@ struct CheckOptions {
   std::optional<std::wstring> path; // as given; otherwise found as the program finds it
   bool call = true;                 // false with --no-call
   unsigned timeoutSeconds = 10;     // --timeout: how long one load or call may take
+  const FloatingPointHost *host = &DefaultFloatingPointHost; // --host: whose control the calls run under
 };
 
 CheckReport RunCheck(const CheckOptions &options);

@@ -5,6 +5,7 @@
 #include "answers/AnswersReport.h"
 #include "answers/BuildComparison.h"
 #include "answers/CaseRun.h"
+#include "answers/HostComparison.h"
 #include "answers/RecordedCases.h"
 #include "child/EntryCalls.h"
 #include "pe/Machine.h"
@@ -34,7 +35,7 @@ struct Plan {
 
 Plan planFor(const AnswerOptions &options) {
   Plan plan;
-  if (options.record || options.compare)
+  if (options.record || options.compare || options.hosts)
     plan.start = startCalls();
   if (options.sweep)
     plan.edge = EdgeCalls();
@@ -82,6 +83,7 @@ std::string whyNotCalled(const CheckReport &report) {
 AnswersReport answersReport(const AnswerOptions &options, const Plan &plan,
                             const std::vector<CaseAnswer> &all, const std::string &notMade) {
   AnswersReport answers;
+  answers.host = options.host->name;
   answers.swept = options.sweep;
   answers.notMade = notMade;
   std::vector<CaseAnswer> caseAnswers;
@@ -94,7 +96,7 @@ AnswersReport answersReport(const AnswerOptions &options, const Plan &plan,
       caseAnswers.push_back(never);
     }
   }
-  answers.cases = JudgeCases(options.cases, caseAnswers);
+  answers.cases = JudgeCases(options.cases, caseAnswers, options.host->name);
   if (notMade.empty())
     answers.sweep = judgeSweep(plan, all);
   return answers;
@@ -153,12 +155,14 @@ void compare(const std::wstring &oldPath, const AnswerOptions &options, const Pl
   const CheckReport old = RunCheck(readOnly);
   BuildComparison comparison;
   comparison.before = old.file.empty() ? ToUtf8(oldPath) : old.file;
+  comparison.host = options.host->name;
   comparison.problem = comparable(old, notMade);
   if (old.problem != FileProblem::None)
     result.leastStatus = 2;
   if (comparison.problem.empty()) {
     const std::vector<CaseCall> calls = comparedCalls(plan);
-    const CaseRun before = CallCases(FromUtf8(old.file), calls, options.timeoutSeconds);
+    const CaseRun before =
+        CallCases(FromUtf8(old.file), calls, options.timeoutSeconds, *options.host);
     if (!before.loadError.empty())
       comparison.problem = "the old build did not load: " + before.loadError;
     else
@@ -170,7 +174,8 @@ void compare(const std::wstring &oldPath, const AnswerOptions &options, const Pl
 } // namespace
 
 bool AnswersRequested(const AnswerOptions &options) {
-  return !options.cases.empty() || options.sweep || options.record || options.compare;
+  return !options.cases.empty() || options.sweep || options.record || options.compare ||
+         options.hosts;
 }
 
 AnswerChecksResult CheckAnswers(const AnswerOptions &options, CheckReport &report) {
@@ -179,7 +184,7 @@ AnswerChecksResult CheckAnswers(const AnswerOptions &options, CheckReport &repor
   std::string notMade = whyNotCalled(report);
   CaseRun run;
   if (notMade.empty()) {
-    run = CallCases(FromUtf8(report.file), plan.calls, options.timeoutSeconds);
+    run = CallCases(FromUtf8(report.file), plan.calls, options.timeoutSeconds, *options.host);
     notMade = run.loadError;
   }
   const AnswersReport answers = answersReport(options, plan, run.answers, notMade);
@@ -194,5 +199,13 @@ AnswerChecksResult CheckAnswers(const AnswerOptions &options, CheckReport &repor
   }
   if (options.compare)
     compare(*options.compare, options, plan, run.answers, notMade, report, result);
+  if (options.hosts && report.calls != CallsState::ArchitectureMismatch &&
+      report.calls != CallsState::NotNamedRotor)
+    AddChecks(report.added,
+              CompareHosts(FromUtf8(report.file), comparedCalls(plan),
+                           {*options.host, notMade.empty() ? comparedAnswers(plan, run.answers)
+                                                            : std::vector<CaseAnswer>{},
+                            notMade},
+                           options.cases, options.timeoutSeconds));
   return result;
 }

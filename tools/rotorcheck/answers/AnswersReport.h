@@ -15,18 +15,20 @@ struct CaseResult {
   Case checked;
   CaseAnswer answer;
   bool passed = false;
+  std::string expected; // what the case expects under the calls' host, as the file writes it
 };
 
 struct AnswersReport {
+  std::string host; // the calls' (FloatingPointHosts.h)
   std::vector<CaseResult> cases;
   bool swept = false; // --sweep
   std::vector<SweepResult> sweep;
   std::string notMade; // why no call was made (then sweep is empty)
 };
 
-// Each case judged against what its call answered, in order.
+// Each case judged against what its call answered under host, in order.
 std::vector<CaseResult> JudgeCases(const std::vector<Case> &cases,
-                                   const std::vector<CaseAnswer> &answers);
+                                   const std::vector<CaseAnswer> &answers, std::string_view host);
 
 AddedChecks RenderAnswers(const AnswersReport &report);
 

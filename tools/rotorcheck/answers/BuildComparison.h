@@ -15,6 +15,7 @@ struct ComparedCall {
 
 struct BuildComparison {
   std::string before; // the old build's file
+  std::string host;   // both builds were called under it (FloatingPointHosts.h)
   std::vector<ComparedCall> calls;
   std::string problem; // why they could not be compared
 };

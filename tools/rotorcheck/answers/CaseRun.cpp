@@ -45,7 +45,7 @@ private:
 } // namespace
 
 CaseRun CallCases(const std::wstring &path, const std::vector<CaseCall> &calls,
-                  unsigned timeoutSeconds) {
+                  unsigned timeoutSeconds, const FloatingPointHost &host) {
   CaseRun run;
   if (calls.empty())
     return run;
@@ -60,7 +60,7 @@ CaseRun CallCases(const std::wstring &path, const std::vector<CaseCall> &calls,
   const auto arguments = [&file](std::size_t first) {
     return std::vector<std::wstring>{CaseCallsArgument, file.Path(), std::to_wstring(first)};
   };
-  CallsInChildren result = RunCallsInChildren(path, named, arguments, timeoutSeconds);
+  CallsInChildren result = RunCallsInChildren(path, named, arguments, timeoutSeconds, host);
   run.loadError = std::move(result.loadError);
   for (CallOutcome &outcome : result.outcomes)
     run.answers.push_back(AnswerOf(std::move(outcome)));

@@ -2,6 +2,7 @@
 // Case calls made in child processes of rotorcheck: one child for all of
 // them, and a new one only after a call that hung or ended its process.
 #include "answers/CaseAnswer.h"
+#include "guard/FloatingPointHosts.h"
 
 #include <string>
 #include <vector>
@@ -12,4 +13,4 @@ struct CaseRun {
 };
 
 CaseRun CallCases(const std::wstring &path, const std::vector<CaseCall> &calls,
-                  unsigned timeoutSeconds);
+                  unsigned timeoutSeconds, const FloatingPointHost &host);

@@ -15,10 +15,13 @@ namespace {
 // on a loaded machine (the emulated 32-bit one) was seen to take half a minute.
 constexpr DWORD StartLimitMs = 120000;
 
+// The window's host goes unnamed: its child is started as before hosts were chosen.
 std::vector<std::wstring> childArguments(const std::wstring &path, const ChildCallArguments &calls,
-                                         std::size_t first) {
-  std::vector<std::wstring> arguments{CallChildSwitch, ChildProcess::PipeArgument,
-                                      ChildProcess::GoArgument, path};
+                                         std::size_t first, const FloatingPointHost &host) {
+  std::vector<std::wstring> arguments{CallChildSwitch};
+  if (&host != &DefaultFloatingPointHost)
+    arguments.insert(arguments.end(), {ChildHostSwitch, FromUtf8(host.name)});
+  arguments.insert(arguments.end(), {ChildProcess::PipeArgument, ChildProcess::GoArgument, path});
   for (std::wstring &argument : calls(first))
     arguments.push_back(std::move(argument));
   return arguments;
@@ -141,7 +144,7 @@ void callInChild(ChildProcess &child, const std::vector<ChildCall> &entries,
 
 CallsInChildren CallEntriesInChildren(const std::wstring &path,
                                       const std::vector<RotorEntry> &entries,
-                                      unsigned timeoutSeconds) {
+                                      unsigned timeoutSeconds, const FloatingPointHost &host) {
   std::vector<ChildCall> calls;
   for (const RotorEntry &entry : entries)
     calls.push_back({std::string(entry.name), CallExpression(entry)});
@@ -151,16 +154,17 @@ CallsInChildren CallEntriesInChildren(const std::wstring &path,
       arguments.push_back(FromUtf8(entries[i].name));
     return arguments;
   };
-  return RunCallsInChildren(path, calls, names, timeoutSeconds);
+  return RunCallsInChildren(path, calls, names, timeoutSeconds, host);
 }
 
 CallsInChildren RunCallsInChildren(const std::wstring &path, const std::vector<ChildCall> &entries,
-                                   const ChildCallArguments &arguments, unsigned timeoutSeconds) {
+                                   const ChildCallArguments &arguments, unsigned timeoutSeconds,
+                                   const FloatingPointHost &host) {
   CallsInChildren result;
   do {
     std::string error;
     const std::unique_ptr<ChildProcess> child = readyChild(
-        childArguments(path, arguments, result.outcomes.size()), error, result.outputOutsideCalls);
+        childArguments(path, arguments, result.outcomes.size(), host), error, result.outputOutsideCalls);
     if (child != nullptr)
       error = loadInChild(*child, timeoutSeconds, result);
     if (error.empty()) {

@@ -5,6 +5,7 @@
 // process takes only that child down: a hung one is ended after the time
 // limit, and the entries after it are called in a new child.
 #include "EntryCheck.h"
+#include "guard/FloatingPointHosts.h"
 #include "reports/Report.h"
 
 #include <windows.h>
@@ -22,10 +23,12 @@ struct CallsInChildren {
 };
 
 // Loads the library at path in a child and calls entries there, each within
-// timeoutSeconds.
+// timeoutSeconds, under host's floating-point control (each child chooses
+// it before it loads the library).
 CallsInChildren CallEntriesInChildren(const std::wstring &path,
                                       const std::vector<RotorEntry> &entries,
-                                      unsigned timeoutSeconds);
+                                      unsigned timeoutSeconds,
+                                      const FloatingPointHost &host = DefaultFloatingPointHost);
 
 // One call a child makes, as the report names it when the child never
 // reports it: its entry and the call in words.
@@ -38,4 +41,5 @@ using ChildCallArguments = std::function<std::vector<std::wstring>(std::size_t f
 
 // The same for any calls: the child is told them by arguments.
 CallsInChildren RunCallsInChildren(const std::wstring &path, const std::vector<ChildCall> &calls,
-                                   const ChildCallArguments &arguments, unsigned timeoutSeconds);
+                                   const ChildCallArguments &arguments, unsigned timeoutSeconds,
+                                   const FloatingPointHost &host = DefaultFloatingPointHost);

@@ -138,6 +138,7 @@ struct CheckReport {
   std::vector<EntryRow> rows;
   CallsState calls = CallsState::NotRequested;
   std::string callsNote; // why no calls were made, or how they were made
+  std::string host = "delphi"; // whose floating-point control the calls ran under (--host)
   std::vector<std::string> notes;
   DependencyCheck dependencies;
   LibraryOutput outputOutsideCalls; // written as it loaded or unloaded

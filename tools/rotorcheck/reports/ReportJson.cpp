@@ -68,11 +68,13 @@ std::string output(const LibraryOutput &written) {
                  field("first_lines", array(lines))});
 }
 
-std::string call(const CallOutcome &outcome) {
+std::string call(const CallOutcome &outcome, const std::string &host) {
   const OutcomeTraits &traits = TraitsOf(outcome.kind);
   std::vector<std::string> fields{field("outcome", text(traits.key))};
   if (!outcome.expression.empty())
     fields.push_back(field("expression", text(outcome.expression)));
+  if (outcome.kind != CallOutcome::Kind::NotMade)
+    fields.push_back(field("host", text(host)));
   if (outcome.kind == CallOutcome::Kind::Returned) {
     std::vector<std::string> shown;
     for (const ShownValue &value : outcome.shown)
@@ -92,7 +94,7 @@ std::string call(const CallOutcome &outcome) {
   return object(fields);
 }
 
-std::string entry(const EntryRow &row) {
+std::string entry(const EntryRow &row, const std::string &host) {
   const EntryVerdict &verdict = row.verdict;
   std::vector<std::string> exportedAs;
   for (const std::string &name : verdict.exportedAs)
@@ -103,7 +105,7 @@ std::string entry(const EntryRow &row) {
       field("status", text(StatusKey(verdict.status))),
       field("exported_as", array(exportedAs)),
       field("fix", verdict.fix.empty() ? "null" : text(verdict.fix)),
-      field("call", call(row.call)),
+      field("call", call(row.call, host)),
       field("ok", RowFails(row) ? "false" : "true"),
   });
 }
@@ -178,7 +180,7 @@ std::string RenderJson(const CheckReport &report) {
   } else {
     std::vector<std::string> entries, notes;
     for (const EntryRow &row : report.rows)
-      entries.push_back(entry(row));
+      entries.push_back(entry(row, report.host));
     for (const std::string &note : report.notes)
       notes.push_back(text(note));
     fields.insert(fields.end(),
@@ -192,6 +194,7 @@ std::string RenderJson(const CheckReport &report) {
                       field("dependencies", dependencies(report.dependencies)),
                       field("entries", array(entries)),
                       field("calls", text(callsKey(report.calls))),
+                      field("host", text(report.host)),
                       field("calls_note", text(report.callsNote)),
                       field("notes", array(notes)),
                       field("output_outside_calls", output(report.outputOutsideCalls)),

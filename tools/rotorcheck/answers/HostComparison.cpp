@@ -1,0 +1,23 @@
+#include "answers/HostComparison.h"
+
+#include "answers/CaseRun.h"
+#include "answers/HostsReport.h"
+
+AddedChecks CompareHosts(const std::wstring &path, const std::vector<CaseCall> &calls,
+                         const MadeCalls &made, const std::vector<Case> &cases,
+                         unsigned timeoutSeconds) {
+  HostsComparison comparison{calls, {}, cases};
+  for (const FloatingPointHost &host : FloatingPointHosts) {
+    HostRun run{&host, {}, {}};
+    if (&host == &made.host) {
+      run.answers = made.answers;
+      run.loadError = made.loadError;
+    } else {
+      CaseRun under = CallCases(path, calls, timeoutSeconds, host);
+      run.answers = std::move(under.answers);
+      run.loadError = std::move(under.loadError);
+    }
+    comparison.runs.push_back(std::move(run));
+  }
+  return RenderHostComparison(comparison);
+}
