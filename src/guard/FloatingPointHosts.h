@@ -18,8 +18,8 @@ struct FloatingPointHost {
   std::string_view standsFor; // the programs that call so
   std::uint16_t x87Control;   // as the processor reads it back
   std::uint32_t mxcsr;
-  bool trapsArmed;      // overflow, zero division and invalid operation trap
-  unsigned x87Bits;     // the x87's precision: bits of significand
+  bool trapsArmed;        // overflow, zero division and invalid operation trap
+  unsigned x87Bits;       // the x87's precision: bits of significand
   bool armsCallerControl; // TessarinTest's window: the traps armed from the program's own control
 };
 
@@ -36,8 +36,9 @@ inline constexpr FloatingPointHost FloatingPointHosts[] = {
      "programs built with Microsoft's C/C++ compiler, .NET programs, Python (ctypes) and most "
      "C/C++ hosts: every trap masked; the x87 at 53-bit precision",
      0x027F, 0x1F80, false, 53, false},
-    {"mingw", "programs built with MinGW-w64 (GCC or Clang): every trap masked; the x87 at 64-bit "
-              "precision",
+    {"mingw",
+     "programs built with MinGW-w64 (GCC or Clang): every trap masked; the x87 at 64-bit "
+     "precision",
      0x037F, 0x1F80, false, 64, false},
 };
 
@@ -56,7 +57,9 @@ inline std::string FloatingPointHostNames(std::string_view last = " or ") {
   std::string names;
   const std::size_t count = std::size(FloatingPointHosts);
   for (std::size_t i = 0; i < count; ++i)
-    names += std::string(i == 0 ? "" : i + 1 == count ? last : ", ") +
+    names += std::string(i == 0           ? ""
+                         : i + 1 == count ? last
+                                          : ", ") +
              std::string(FloatingPointHosts[i].name);
   return names;
 }

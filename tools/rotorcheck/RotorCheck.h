@@ -11,7 +11,8 @@ struct CheckOptions {
   std::optional<std::wstring> path; // as given; otherwise found as the program finds it
   bool call = true;                 // false with --no-call
   unsigned timeoutSeconds = 10;     // --timeout: how long one load or call may take
-  const FloatingPointHost *host = &DefaultFloatingPointHost; // --host: whose control the calls run under
+  const FloatingPointHost *host =
+      &DefaultFloatingPointHost; // --host: whose control the calls run under
 };
 
 CheckReport RunCheck(const CheckOptions &options);

@@ -1,6 +1,6 @@
 // rotorcheck [--json] [--junit FILE] [--no-call] [--timeout SECONDS] [--cases FILE]...
-// [--sweep] [--record FILE] [--compare OLD] [--host NAME] [--hosts] [PATH]: tells a rotor library's author why
-// TessarinTest does not find an entry of their rotor.dll, and what it answers.
+// [--sweep] [--record FILE] [--compare OLD] [--host NAME] [--hosts] [PATH]: tells a rotor library's
+// author why TessarinTest does not find an entry of their rotor.dll, and what it answers.
 #include "EntryCheck.h"
 #include "RotorCheck.h"
 #include "WinText.h"
@@ -123,8 +123,8 @@ void parseTimeout(const std::wstring &text, Arguments &arguments) {
 void parseHost(const std::wstring &text, Arguments &arguments) {
   const FloatingPointHost *host = FindFloatingPointHost(ToUtf8(text));
   if (host == nullptr)
-    arguments.error = "rotorcheck: --host takes " + FloatingPointHostNames() + ", not \"" +
-                      ToUtf8(text) + "\"\n";
+    arguments.error =
+        "rotorcheck: --host takes " + FloatingPointHostNames() + ", not \"" + ToUtf8(text) + "\"\n";
   else
     arguments.check.host = arguments.answers.host = host;
 }

@@ -201,11 +201,11 @@ AnswerChecksResult CheckAnswers(const AnswerOptions &options, CheckReport &repor
     compare(*options.compare, options, plan, run.answers, notMade, report, result);
   if (options.hosts && report.calls != CallsState::ArchitectureMismatch &&
       report.calls != CallsState::NotNamedRotor)
-    AddChecks(report.added,
-              CompareHosts(FromUtf8(report.file), comparedCalls(plan),
-                           {*options.host, notMade.empty() ? comparedAnswers(plan, run.answers)
-                                                            : std::vector<CaseAnswer>{},
-                            notMade},
-                           options.cases, options.timeoutSeconds));
+    AddChecks(report.added, CompareHosts(FromUtf8(report.file), comparedCalls(plan),
+                                         {*options.host,
+                                          notMade.empty() ? comparedAnswers(plan, run.answers)
+                                                          : std::vector<CaseAnswer>{},
+                                          notMade},
+                                         options.cases, options.timeoutSeconds));
   return result;
 }

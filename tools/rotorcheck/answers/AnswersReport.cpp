@@ -20,8 +20,8 @@ std::string plural(std::size_t count, const char *one, const char *many) {
 std::string caseRow(const CaseResult &result) {
   std::string row = "  " + caseName(result.checked) + (result.passed ? ": passed\n" : ": FAILED\n");
   if (!result.passed)
-    row += std::string(Margin) + "expected " + result.expected + "\n" + Margin +
-           "got      " + AnswerText(result.answer) + "\n";
+    row += std::string(Margin) + "expected " + result.expected + "\n" + Margin + "got      " +
+           AnswerText(result.answer) + "\n";
   return row;
 }
 
@@ -29,8 +29,7 @@ AddedCase caseTest(const CaseResult &result) {
   AddedCase test{caseName(result.checked), "", "", "", caseRow(result)};
   if (!result.passed) {
     test.failureType = "answer";
-    test.failure =
-        "expected " + result.expected + ", got " + AnswerText(result.answer);
+    test.failure = "expected " + result.expected + ", got " + AnswerText(result.answer);
     test.details = test.output;
   }
   return test;
@@ -40,8 +39,8 @@ std::string caseJson(const CaseResult &result, const std::string &host) {
   const Case &checked = result.checked;
   return "{\"file\":" + JsonString(checked.file) + ",\"line\":" + std::to_string(checked.line) +
          ",\"call\":" + JsonString(CallLine(checked.call)) +
-         ",\"expression\":" + JsonString(CallText(checked.call)) +
-         ",\"host\":" + JsonString(host) + ",\"expected\":" + JsonString(result.expected) +
+         ",\"expression\":" + JsonString(CallText(checked.call)) + ",\"host\":" + JsonString(host) +
+         ",\"expected\":" + JsonString(result.expected) +
          ",\"got\":" + JsonString(AnswerText(result.answer)) +
          ",\"passed\":" + (result.passed ? "true" : "false") + "}";
 }

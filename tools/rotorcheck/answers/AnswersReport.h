@@ -5,6 +5,7 @@
 // cases (one per case, one per entry swept). Portable.
 #include "answers/CaseAnswer.h"
 #include "answers/EdgeSweep.h"
+#include "guard/FloatingPointHosts.h"
 #include "reports/Report.h"
 
 #include <optional>
@@ -19,7 +20,7 @@ struct CaseResult {
 };
 
 struct AnswersReport {
-  std::string host; // the calls' (FloatingPointHosts.h)
+  std::string host{DefaultFloatingPointHost.name}; // the calls' (FloatingPointHosts.h)
   std::vector<CaseResult> cases;
   bool swept = false; // --sweep
   std::vector<SweepResult> sweep;
@@ -28,7 +29,8 @@ struct AnswersReport {
 
 // Each case judged against what its call answered under host, in order.
 std::vector<CaseResult> JudgeCases(const std::vector<Case> &cases,
-                                   const std::vector<CaseAnswer> &answers, std::string_view host);
+                                   const std::vector<CaseAnswer> &answers,
+                                   std::string_view host = DefaultFloatingPointHost.name);
 
 AddedChecks RenderAnswers(const AnswersReport &report);
 

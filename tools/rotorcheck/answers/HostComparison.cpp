@@ -8,7 +8,8 @@ AddedChecks CompareHosts(const std::wstring &path, const std::vector<CaseCall> &
                          unsigned timeoutSeconds) {
   HostsComparison comparison{calls, {}, cases};
   for (const FloatingPointHost &host : FloatingPointHosts) {
-    HostRun run{&host, {}, {}};
+    HostRun run;
+    run.host = &host;
     if (&host == &made.host) {
       run.answers = made.answers;
       run.loadError = made.loadError;
@@ -19,5 +20,14 @@ AddedChecks CompareHosts(const std::wstring &path, const std::vector<CaseCall> &
     }
     comparison.runs.push_back(std::move(run));
   }
+  comparison.remade = DifferingCalls(comparison);
+  if (comparison.remade.empty())
+    return RenderHostComparison(comparison);
+  std::vector<CaseCall> again;
+  for (std::size_t call : comparison.remade)
+    again.push_back(calls[call]);
+  for (HostRun &run : comparison.runs)
+    if (run.loadError.empty())
+      run.again = CallCases(path, again, timeoutSeconds, *run.host).answers;
   return RenderHostComparison(comparison);
 }

@@ -30,7 +30,9 @@ using Hosts = std::vector<const FloatingPointHost *>;
 std::string names(const Hosts &hosts, std::string_view last = ", ") {
   std::string text;
   for (std::size_t i = 0; i < hosts.size(); ++i)
-    text += std::string(i == 0 ? "" : i + 1 == hosts.size() ? last : ", ") +
+    text += std::string(i == 0                  ? ""
+                        : i + 1 == hosts.size() ? last
+                                                : ", ") +
             std::string(hosts[i]->name);
   return text;
 }
@@ -64,7 +66,36 @@ struct Group {
 struct Loaded {
   const FloatingPointHost *host;
   const std::vector<CaseAnswer> *answers;
+  const HostRun *run;
 };
+
+std::vector<Loaded> loadedRuns(const HostsComparison &comparison) {
+  std::vector<Loaded> loaded;
+  for (const HostRun &run : comparison.runs)
+    if (run.loadError.empty() && run.answers.size() == comparison.calls.size())
+      loaded.push_back({run.host, &run.answers, &run});
+  return loaded;
+}
+
+// A host under which the call made again answered otherwise than the first
+// time, with both answers; nothing when every host answered alike twice.
+std::string unsteady(const HostsComparison &comparison, const std::vector<Loaded> &loaded,
+                     std::size_t call) {
+  const auto at = std::find(comparison.remade.begin(), comparison.remade.end(), call);
+  if (at == comparison.remade.end())
+    return "";
+  const auto index = static_cast<std::size_t>(at - comparison.remade.begin());
+  for (const Loaded &run : loaded) {
+    if (index >= run.run->again.size())
+      continue;
+    const CaseAnswer &first = (*run.answers)[call];
+    const CaseAnswer &second = run.run->again[index];
+    if (sameKey(first) != sameKey(second))
+      return std::string(run.host->name) + ": " + HostAnswerText(first) + ", then " +
+             HostAnswerText(second);
+  }
+  return "";
+}
 
 std::vector<Group> groupsOf(const std::vector<Loaded> &loaded, std::size_t call) {
   std::vector<Group> groups;
@@ -233,8 +264,9 @@ std::string differenceJson(const CaseCall &call, const Difference &difference) {
               JsonString(verdict.checked->file) +
               ",\"line\":" + std::to_string(verdict.checked->line) + ",\"hosts\":[" + hosts + "]}";
   }
-  return "{\"call\":" + JsonString(CallLine(call)) + ",\"expression\":" + JsonString(CallText(call)) +
-         ",\"answers\":{" + answers + "},\"cause\":" + JsonString(difference.cause.key) +
+  return "{\"call\":" + JsonString(CallLine(call)) +
+         ",\"expression\":" + JsonString(CallText(call)) + ",\"answers\":{" + answers +
+         "},\"cause\":" + JsonString(difference.cause.key) +
          ",\"fix\":" + (difference.cause.fix.empty() ? "null" : JsonString(difference.cause.fix)) +
          ",\"accepted_by\":" +
          (difference.acceptedBy != nullptr ? JsonString(where(*difference.acceptedBy)) : "null") +
@@ -281,7 +313,43 @@ Difference judgeDifference(const HostsComparison &comparison, const std::vector<
   return difference;
 }
 
+// A call that answers alike everywhere and a case that expects another
+// answer under some host: listed, since the case fails under that host
+// only. (A case that expects one answer fails alike under every host, and
+// the case report lists it.)
+std::string sameButExpectedOtherwise(const HostsComparison &comparison,
+                                     const std::vector<Loaded> &loaded, std::size_t call,
+                                     const std::vector<Group> &groups, AddedChecks &added,
+                                     std::size_t &failedCases) {
+  const CaseCall &made = comparison.calls[call];
+  std::string rows;
+  for (const Case &checked : comparison.cases) {
+    if (checked.byHost.empty() || CallLine(checked.call) != CallLine(made))
+      continue;
+    const CaseVerdict verdict = judge(checked, loaded, call);
+    if (verdict.failed.empty())
+      continue;
+    const std::string row = "  " + CallText(made) + ": the same under every host: " +
+                            (groups.empty() ? "" : HostAnswerText(*groups[0].answer)) + "\n    " +
+                            where(checked) + ": FAILED " + failedText(verdict) + "\n";
+    ++failedCases;
+    added.testCases.push_back({where(checked) + ": " + CallLine(checked.call) + " under every host",
+                               "answer", "FAILED " + failedText(verdict), row, row});
+    rows += row;
+  }
+  return rows;
+}
+
 } // namespace
+
+std::vector<std::size_t> DifferingCalls(const HostsComparison &comparison) {
+  const std::vector<Loaded> loaded = loadedRuns(comparison);
+  std::vector<std::size_t> differing;
+  for (std::size_t call : distinctCalls(comparison.calls))
+    if (groupsOf(loaded, call).size() > 1)
+      differing.push_back(call);
+  return differing;
+}
 
 std::string HostControlText(const FloatingPointHost &host) {
   return "x87 control word " + hex4(host.x87Control) + ", MXCSR " + hex4(host.mxcsr) + ": " +
@@ -296,15 +364,14 @@ std::string HostAnswerText(const CaseAnswer &answer) {
     return std::string(TraitsOf(outcome.kind).label) + ": " + outcome.message;
   std::string text;
   for (const ShownValue &value : outcome.shown)
-    text += (text.empty() ? "" : " ") + (value.quoted && outcome.shown.size() > 1
-                                             ? "\"" + value.text + "\""
-                                             : value.text);
+    text += (text.empty() ? "" : " ") +
+            (value.quoted && outcome.shown.size() > 1 ? "\"" + value.text + "\"" : value.text);
   return text;
 }
 
 AddedChecks RenderHostComparison(const HostsComparison &comparison) {
   AddedChecks added;
-  std::vector<Loaded> loaded;
+  const std::vector<Loaded> loaded = loadedRuns(comparison);
   Hosts all;
   std::string rows, hostsJson;
   std::size_t findings = 0;
@@ -312,24 +379,30 @@ AddedChecks RenderHostComparison(const HostsComparison &comparison) {
   for (const HostRun &run : comparison.runs) {
     all.push_back(run.host);
     hostsJson += (hostsJson.empty() ? "" : ",") + hostJson(run);
-    if (run.loadError.empty() && run.answers.size() == comparison.calls.size()) {
-      loaded.push_back({run.host, &run.answers});
+    if (run.loadError.empty() && run.answers.size() == comparison.calls.size())
       continue;
-    }
     notLoaded.push_back(run.host);
-    const std::string failure = "under " + std::string(run.host->name) +
-                                " the library did not load: " + run.loadError;
+    const std::string failure =
+        "under " + std::string(run.host->name) + " the library did not load: " + run.loadError;
     rows += "  " + failure + "\n";
-    added.testCases.push_back({"hosts: " + std::string(run.host->name) + " loads", "hosts",
-                               failure, failure, ""});
+    added.testCases.push_back(
+        {"hosts: " + std::string(run.host->name) + " loads", "hosts", failure, failure, ""});
   }
   const std::vector<std::size_t> distinct = distinctCalls(comparison.calls);
-  std::size_t same = 0, failedCases = 0;
+  std::size_t same = 0, failedCases = 0, changing = 0;
   std::string differences;
   for (std::size_t call : distinct) {
     std::vector<Group> groups = groupsOf(loaded, call);
     if (groups.size() <= 1) {
       ++same;
+      rows += sameButExpectedOtherwise(comparison, loaded, call, groups, added, failedCases);
+      continue;
+    }
+    if (const std::string twice = unsteady(comparison, loaded, call); !twice.empty()) {
+      ++changing;
+      rows += "  " + CallText(comparison.calls[call]) +
+              ": answers otherwise from one call to the next under the same host (" + twice +
+              "): not compared\n";
       continue;
     }
     const Difference difference = judgeDifference(comparison, loaded, call, std::move(groups));
@@ -348,23 +421,23 @@ AddedChecks RenderHostComparison(const HostsComparison &comparison) {
     for (const CaseVerdict &verdict : difference.failedCases) {
       ++failedCases;
       const std::string failure = "FAILED " + failedText(verdict);
-      added.testCases.push_back({where(*verdict.checked) + ": " + CallLine(verdict.checked->call) +
-                                     " under every host",
-                                 "answer", failure, shown, shown});
+      added.testCases.push_back(
+          {where(*verdict.checked) + ": " + CallLine(verdict.checked->call) + " under every host",
+           "answer", failure, shown, shown});
     }
   }
-  const std::size_t differing = distinct.size() - same;
-  added.text = "\nHosts: " + plural(distinct.size(), "call", "calls") + " under " +
-               names(all, " and ") + ", each host in its own calling process: " +
-               std::to_string(differing) + " answer differently, " + std::to_string(same) +
-               " the same under every host\n" + rows;
+  const std::size_t differing = distinct.size() - same - changing;
+  added.text =
+      "\nHosts: " + plural(distinct.size(), "call", "calls") + " under " + names(all, " and ") +
+      ", each host in its own calling process: " + std::to_string(differing) +
+      " answer differently, " + std::to_string(same) + " the same under every host" +
+      (changing == 0 ? "" : ", " + std::to_string(changing) + " from call to call") + "\n" + rows;
   added.testCases.push_back(
       {"hosts: the calls that answer alike", "", "", "",
        plural(same, "call answers", "calls answer") + " the same under " + names(all, " and ")});
-  added.jsonMembers = "\"hosts\":{\"hosts\":[" + hostsJson +
-                      "],\"calls\":" + std::to_string(distinct.size()) +
-                      ",\"same\":" + std::to_string(same) + ",\"differences\":[" + differences +
-                      "]}";
+  added.jsonMembers =
+      "\"hosts\":{\"hosts\":[" + hostsJson + "],\"calls\":" + std::to_string(distinct.size()) +
+      ",\"same\":" + std::to_string(same) + ",\"differences\":[" + differences + "]}";
   std::vector<std::string> parts;
   if (findings > 0)
     parts.push_back(plural(findings, "call answers", "calls answer") + " differently by host");

@@ -18,13 +18,22 @@ struct HostRun {
   const FloatingPointHost *host = nullptr;
   std::vector<CaseAnswer> answers; // one per call
   std::string loadError;           // why the library did not load under it; then no answers
+  std::vector<CaseAnswer> again;   // the calls made again (HostsComparison::remade), in order
 };
 
 struct HostsComparison {
   std::vector<CaseCall> calls; // the same, in the same order, under every host
   std::vector<HostRun> runs;   // one per host, in the table's order
   std::vector<Case> cases;     // those of the case files
+  // The calls whose answers differed, made once more under every host: one
+  // whose answer changes from call to call under the same host (a clock, a
+  // counter) does not differ by host.
+  std::vector<std::size_t> remade;
 };
+
+// The calls whose answer differs between the hosts under which the library
+// loaded: those to make again.
+std::vector<std::size_t> DifferingCalls(const HostsComparison &comparison);
 
 AddedChecks RenderHostComparison(const HostsComparison &comparison);
 

@@ -163,8 +163,9 @@ CallsInChildren RunCallsInChildren(const std::wstring &path, const std::vector<C
   CallsInChildren result;
   do {
     std::string error;
-    const std::unique_ptr<ChildProcess> child = readyChild(
-        childArguments(path, arguments, result.outcomes.size(), host), error, result.outputOutsideCalls);
+    const std::unique_ptr<ChildProcess> child =
+        readyChild(childArguments(path, arguments, result.outcomes.size(), host), error,
+                   result.outputOutsideCalls);
     if (child != nullptr)
       error = loadInChild(*child, timeoutSeconds, result);
     if (error.empty()) {

@@ -68,13 +68,11 @@ std::string output(const LibraryOutput &written) {
                  field("first_lines", array(lines))});
 }
 
-std::string call(const CallOutcome &outcome, const std::string &host) {
+std::string call(const CallOutcome &outcome) {
   const OutcomeTraits &traits = TraitsOf(outcome.kind);
   std::vector<std::string> fields{field("outcome", text(traits.key))};
   if (!outcome.expression.empty())
     fields.push_back(field("expression", text(outcome.expression)));
-  if (outcome.kind != CallOutcome::Kind::NotMade)
-    fields.push_back(field("host", text(host)));
   if (outcome.kind == CallOutcome::Kind::Returned) {
     std::vector<std::string> shown;
     for (const ShownValue &value : outcome.shown)
@@ -105,7 +103,8 @@ std::string entry(const EntryRow &row, const std::string &host) {
       field("status", text(StatusKey(verdict.status))),
       field("exported_as", array(exportedAs)),
       field("fix", verdict.fix.empty() ? "null" : text(verdict.fix)),
-      field("call", call(row.call, host)),
+      field("call", call(row.call)),
+      field("host", text(host)), // whose floating-point control the call was made under
       field("ok", RowFails(row) ? "false" : "true"),
   });
 }
