@@ -6,7 +6,7 @@
 AddedChecks CompareHosts(const std::wstring &path, const std::vector<CaseCall> &calls,
                          const MadeCalls &made, const std::vector<Case> &cases,
                          unsigned timeoutSeconds) {
-  HostsComparison comparison{calls, {}, cases};
+  HostsComparison comparison{calls, {}, cases, {}};
   for (const FloatingPointHost &host : FloatingPointHosts) {
     HostRun run;
     run.host = &host;
