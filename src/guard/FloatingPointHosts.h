@@ -18,8 +18,6 @@ struct FloatingPointHost {
   std::string_view standsFor; // the programs that call so
   std::uint16_t x87Control;   // as the processor reads it back
   std::uint32_t mxcsr;
-  bool trapsArmed;        // overflow, zero division and invalid operation trap
-  unsigned x87Bits;       // the x87's precision: bits of significand
   bool armsCallerControl; // TessarinTest's window: the traps armed from the program's own control
 };
 
@@ -28,19 +26,30 @@ struct FloatingPointHost {
 // 1332, which computes alike (bit 12 has no effect on a 387 or later, and
 // bit 6 reads back as the processor holds it).
 inline constexpr FloatingPointHost FloatingPointHosts[] = {
-    {"delphi",
-     "Delphi and Free Pascal programs, and TessarinTest's window: overflow, zero division and "
-     "invalid operation trap; the x87 at 64-bit precision",
-     0x0372, 0x1900, true, 64, true},
+    {"delphi", "Delphi and Free Pascal programs, and TessarinTest's window", 0x0372, 0x1900, true},
     {"msvc",
      "programs built with Microsoft's C/C++ compiler, .NET programs, Python (ctypes) and most "
-     "C/C++ hosts: every trap masked; the x87 at 53-bit precision",
-     0x027F, 0x1F80, false, 53, false},
-    {"mingw",
-     "programs built with MinGW-w64 (GCC or Clang): every trap masked; the x87 at 64-bit "
-     "precision",
-     0x037F, 0x1F80, false, 64, false},
+     "C/C++ hosts",
+     0x027F, 0x1F80, false},
+    {"mingw", "programs built with MinGW-w64 (GCC or Clang)", 0x037F, 0x1F80, false},
 };
+
+// What the control words say: whether overflow, zero division and invalid
+// operation trap (their MXCSR masks clear), and the x87's precision in bits
+// of significand.
+constexpr bool TrapsArmed(const FloatingPointHost &host) {
+  return (host.mxcsr & 0x0680) == 0;
+}
+constexpr unsigned X87PrecisionBits(const FloatingPointHost &host) {
+  switch ((host.x87Control >> 8) & 3) {
+  case 0:
+    return 24;
+  case 2:
+    return 53;
+  default:
+    return 64;
+  }
+}
 
 inline constexpr const FloatingPointHost &DefaultFloatingPointHost = FloatingPointHosts[0];
 

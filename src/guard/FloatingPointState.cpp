@@ -134,7 +134,7 @@ FloatingPointControl ArmedControl(const FloatingPointControl &caller) {
 void SetCallsHost(const FloatingPointHost &host) {
   callsHost.fixed = !host.armsCallerControl;
   callsHost.control = {host.mxcsr, host.x87Control};
-  callsHost.trapsArmed = host.trapsArmed;
+  callsHost.trapsArmed = TrapsArmed(host);
 }
 
 bool CallsTrapsArmed() {

@@ -63,11 +63,25 @@ const char Options[] =
     "             the sweep's answers too)\n"
     "  --compare OLD  make the same calls on the older build OLD and list every answer\n"
     "             that differs\n"
-    "  --host NAME  make the calls as the host NAME does, under its floating-point control:\n"
-    "             delphi (the default, as the window), msvc or mingw\n"
+    "  --host NAME  make the calls as the host NAME does, under its floating-point control\n"
+    "             (the first is the default):\n";
+
+const char HostsOption[] =
     "  --hosts    also make the same calls under every host and list every answer that\n"
-    "             differs between them\n"
+    "             differs between them\n";
+
+const char ExitStatusText[] =
     "Exit status: 0 all well, 1 something to fix, 2 no file, unreadable or not a valid PE.\n";
+
+// The hosts of the table, each with the programs it stands for.
+std::string hostLines() {
+  std::string lines;
+  for (const FloatingPointHost &host : FloatingPointHosts) {
+    std::string text = wrapped(std::string(host.standsFor), std::string(21, ' '), 78);
+    lines += text.replace(13, host.name.size(), host.name);
+  }
+  return lines;
+}
 
 static_assert(RotorEntries.size() == 6, "the usage text says \"the six entries\"");
 
@@ -79,7 +93,7 @@ std::string usage() {
                  "architecture and the six entries " +
                      entryNames() + ", and calls each entry found.",
                  "  ", 76) +
-         Options;
+         Options + hostLines() + HostsOption + ExitStatusText;
 }
 
 void write(DWORD stream, const std::string &utf8) {

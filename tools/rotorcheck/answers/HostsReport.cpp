@@ -165,10 +165,10 @@ Cause causeOf(const std::vector<Group> &groups) {
     const CallOutcome &outcome = group.answer->outcome;
     const bool isReturned = outcome.kind == CallOutcome::Kind::Returned;
     returned = returned && isReturned;
-    if (FloatingPointError(outcome) && allOf(group.hosts, [](auto &h) { return h.trapsArmed; })) {
+    if (FloatingPointError(outcome) && allOf(group.hosts, [](auto &h) { return TrapsArmed(h); })) {
       faulting.insert(faulting.end(), group.hosts.begin(), group.hosts.end());
       fault = &group;
-    } else if (isReturned && allOf(group.hosts, [](auto &h) { return !h.trapsArmed; })) {
+    } else if (isReturned && allOf(group.hosts, [](auto &h) { return !TrapsArmed(h); })) {
       someReturned = true;
     } else {
       traps = false;
@@ -185,7 +185,7 @@ Cause causeOf(const std::vector<Group> &groups) {
       for (const Group &other : groups)
         if (&other != &group)
           for (const FloatingPointHost *otherHost : other.hosts)
-            byPrecision = byPrecision && host->x87Bits != otherHost->x87Bits;
+            byPrecision = byPrecision && X87PrecisionBits(*host) != X87PrecisionBits(*otherHost);
   if (byPrecision)
     return {"precision", "rounds otherwise at another x87 precision",
             "compute in the precision the answer needs: set the x87 precision inside the entry "
@@ -353,9 +353,9 @@ std::vector<std::size_t> DifferingCalls(const HostsComparison &comparison) {
 
 std::string HostControlText(const FloatingPointHost &host) {
   return "x87 control word " + hex4(host.x87Control) + ", MXCSR " + hex4(host.mxcsr) + ": " +
-         (host.trapsArmed ? "overflow, zero division and invalid operation trap"
-                          : "every trap masked") +
-         ", the x87 at " + std::to_string(host.x87Bits) + "-bit precision";
+         (TrapsArmed(host) ? "overflow, zero division and invalid operation trap"
+                           : "every trap masked") +
+         ", the x87 at " + std::to_string(X87PrecisionBits(host)) + "-bit precision";
 }
 
 std::string HostAnswerText(const CaseAnswer &answer) {
