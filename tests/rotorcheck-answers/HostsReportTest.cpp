@@ -114,6 +114,20 @@ TEST(HostsReport, NamesEachDifferenceSideBySideWithItsFixAndCountsTheRest) {
   EXPECT_EQ(added.testCases[2].failureType, "") << "the calls that answer alike pass";
 }
 
+TEST(HostsReport, TheSameBreachUnderTwoHostsIsOneAnswerInEachHostsOwnWords) {
+  const AddedChecks added = RenderHostComparison(comparisonOf({
+      {Azimuth, outcome(Kind::Breach, "changed it from 0372 to 0272", "save it"), shows("90", 0),
+       outcome(Kind::Breach, "changed it from 037F to 027F", "save it")},
+  }));
+  EXPECT_TRUE(contains(added.text, "  getAzimuth(): delphi, mingw: BREACH: changed it from 0372 to "
+                                   "0272; msvc: 90\n"))
+      << added.text;
+  EXPECT_TRUE(contains(added.jsonMembers, "\"answers\":{\"delphi\":\"BREACH: changed it from 0372 "
+                                          "to 0272\",\"mingw\":\"BREACH: changed it from 037F to "
+                                          "027F\",\"msvc\":\"90\"}"))
+      << added.jsonMembers;
+}
+
 TEST(HostsReport, ADifferenceOnlyInTheDoubleShowsTheDoubles) {
   const AddedChecks added = RenderHostComparison(comparisonOf({
       {Sum, shows("456.789", 456.789), shows("456.789", 456.78900000000004),

@@ -59,8 +59,9 @@ std::string sameKey(const CaseAnswer &answer) {
 // The hosts that answered one call alike, and that answer.
 struct Group {
   Hosts hosts;
-  const CaseAnswer *answer = nullptr;
+  const CaseAnswer *answer = nullptr; // the first host's
   std::string key;
+  std::vector<const CaseAnswer *> own; // each host's, in the words of its own control
 };
 
 struct Loaded {
@@ -104,10 +105,12 @@ std::vector<Group> groupsOf(const std::vector<Loaded> &loaded, std::size_t call)
     const std::string key = sameKey(answer);
     const auto same =
         std::find_if(groups.begin(), groups.end(), [&](const Group &g) { return g.key == key; });
-    if (same != groups.end())
+    if (same != groups.end()) {
       same->hosts.push_back(run.host);
-    else
-      groups.push_back({{run.host}, &answer, key});
+      same->own.push_back(&answer);
+    } else {
+      groups.push_back({{run.host}, &answer, key, {&answer}});
+    }
   }
   return groups;
 }
@@ -251,9 +254,14 @@ std::string differenceRows(const CaseCall &call, const Difference &difference) {
 std::string differenceJson(const CaseCall &call, const Difference &difference) {
   std::string answers;
   const std::vector<std::string> texts = shownAnswers(difference.groups);
-  for (std::size_t i = 0; i < difference.groups.size(); ++i)
-    for (const FloatingPointHost *host : difference.groups[i].hosts)
-      answers += (answers.empty() ? "" : ",") + JsonString(host->name) + ":" + JsonString(texts[i]);
+  for (std::size_t i = 0; i < difference.groups.size(); ++i) {
+    const Group &group = difference.groups[i];
+    for (std::size_t h = 0; h < group.hosts.size(); ++h) {
+      const std::string own = HostAnswerText(*group.own[h]);
+      answers += (answers.empty() ? "" : ",") + JsonString(group.hosts[h]->name) + ":" +
+                 JsonString(own == HostAnswerText(*group.answer) ? texts[i] : own);
+    }
+  }
   std::string failed;
   for (const CaseVerdict &verdict : difference.failedCases) {
     std::string hosts;
