@@ -4,10 +4,12 @@
 
 #include "conversions/FloatStore.h"
 #include "guard/EntryCall.h"
+#include "guard/FloatingPointState.h"
 #include "guard/ForeignLoad.h"
 
 #include <windows.h>
 
+#include <cfenv>
 #include <cstddef>
 #include <string_view>
 
@@ -87,6 +89,17 @@ EntryDouble callDoubleEntry(const EntryName<Size> &name, double a, double b) {
   return entry.Call().Double(a).Double(b).CallDouble();
 }
 
+// The result stored as the calls' host stores it: with the traps armed, as
+// the window calls, a value a double cannot hold raises; a host with them
+// masked gets what the processor makes of it (infinity, a quiet NaN).
+double storeResult(EntryDouble value) {
+  if (CallsTrapsArmed())
+    return StoreDouble(value);
+  const volatile double stored = static_cast<double>(value);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  return stored;
+}
+
 } // namespace
 
 // Each text buffer goes to the entry as a guarded copy; the caller's buffer
@@ -104,7 +117,7 @@ bool Version(TextBuffer &Str1, std::int32_t &numChar) {
 }
 
 double Multiply(double a, double b) {
-  return StoreDouble(callDoubleEntry(MultiplyName, a, b));
+  return storeResult(callDoubleEntry(MultiplyName, a, b));
 }
 
 std::int32_t getAzimuth() {
@@ -116,7 +129,7 @@ std::int32_t getAzimuth() {
 }
 
 double AddDouble(double a, double b) {
-  return StoreDouble(callDoubleEntry(AddName, a, b));
+  return storeResult(callDoubleEntry(AddName, a, b));
 }
 
 void ReturnTwoStrings(TextBuffer &Str1, TextBuffer &Str2) {

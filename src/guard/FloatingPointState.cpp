@@ -1,6 +1,7 @@
 #include "FloatingPointState.h"
 
 #include "FaultKind.h"
+#include "FloatingPointHosts.h"
 
 #include <xmmintrin.h>
 
@@ -10,6 +11,16 @@
 #pragma GCC target("sse")
 
 namespace {
+
+// The host chosen for this process's calls, when its control is fixed
+// rather than armed from the caller's; read at every call, set once before
+// the first load.
+struct CallsHost {
+  bool fixed = false;
+  FloatingPointControl control{};
+  bool trapsArmed = true;
+};
+CallsHost callsHost;
 
 constexpr unsigned ArmedTraps = TrapBit::Overflow | TrapBit::ZeroDivide | TrapBit::Invalid;
 constexpr unsigned QuietTraps = TrapBit::Underflow | TrapBit::Inexact | TrapBit::Denormal;
@@ -120,12 +131,25 @@ std::uint16_t ArmedX87Control(std::uint16_t controlWord) {
 }
 
 FloatingPointControl ArmedControl(const FloatingPointControl &caller) {
+  if (callsHost.fixed)
+    return callsHost.control;
   return {ArmedMxcsr(caller.mxcsr), ArmedX87Control(caller.x87Control)};
 }
 
+void SetCallsHost(const FloatingPointHost &host) {
+  callsHost.fixed = !host.armsCallerControl;
+  callsHost.control = {host.mxcsr, host.x87Control};
+  callsHost.trapsArmed = TrapsArmed(host);
+}
+
+bool CallsTrapsArmed() {
+  return callsHost.trapsArmed;
+}
+
 void ArmFloatingPointTraps(const FloatingPointControl &saved) {
-  WriteMxcsr(ArmedMxcsr(saved.mxcsr));
-  const std::uint16_t armed = ArmedX87Control(saved.x87Control);
+  const FloatingPointControl calls = ArmedControl(saved);
+  WriteMxcsr(calls.mxcsr);
+  const std::uint16_t armed = calls.x87Control;
   if (!sameX87Masks(ReadX87Control(), armed)) {
     loadX87ControlUnmasking(armed); // its status flags cleared with it
     return;

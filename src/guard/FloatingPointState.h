@@ -7,6 +7,8 @@
 // masks from one and write them to both.
 #include <cstdint>
 
+struct FloatingPointHost;
+
 struct FloatingPointControl {
   std::uint32_t mxcsr;
   std::uint16_t x87Control;
@@ -39,8 +41,21 @@ bool SameControl(const FloatingPointControl &a, const FloatingPointControl &b);
 std::uint32_t ArmedMxcsr(std::uint32_t mxcsr);
 std::uint16_t ArmedX87Control(std::uint16_t controlWord);
 // Both: the control a guarded call runs under, and a foreign library loads
-// under (ForeignLoad.h).
+// under (ForeignLoad.h); or, once a host of fixed control is chosen, that
+// host's control, whatever the caller's.
 FloatingPointControl ArmedControl(const FloatingPointControl &caller);
+
+// Chooses, once per process and before any foreign library is loaded, the
+// host (FloatingPointHosts.h) whose control every later load and guarded
+// call runs under, as that host's start-up leaves it. The window never
+// chooses: its calls stay armed from the program's own control, which is
+// the default host's. Not for a process that has loaded one already: a
+// run-time that saved the control at its load would restore another.
+void SetCallsHost(const FloatingPointHost &host);
+// Whether the calls run with their traps armed, as the window's do: then a
+// result wider than a double that a double cannot hold raises as the caller
+// stores it, where a host with the traps masked stores infinity.
+bool CallsTrapsArmed();
 
 // Clears the pending status flags of the armed traps first (a stale flag
 // would otherwise trap, or name the wrong trap, at the next instruction),

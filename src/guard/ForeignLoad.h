@@ -2,7 +2,8 @@
 // Loading a foreign library as its calls will find the processor. Its
 // start-up code (the run-time's initialisation, its DllMain) runs inside the
 // load, under the floating-point control its entries are called with (traps
-// armed, the program's precision and rounding): a run-time that saves the
+// armed, the program's precision and rounding; or the control of the host
+// chosen for the process, SetCallsHost): a run-time that saves the
 // control it sees at load, to put it back after handling a fault, then puts
 // back exactly what its call was given. The start-up may leave that control
 // changed (traps unmasked, another precision or rounding); the calls' own is

@@ -3,7 +3,9 @@
 // Windows reports SSE traps as "multiple traps/faults" and leaves the kind to
 // the saved MXCSR; Wine names the kind in the code. Both forms are here.
 #include "guard/FaultKind.h"
+#include "guard/FloatingPointHosts.h"
 #include "guard/FloatingPointState.h"
+#include "guard/GuardedCall.h"
 
 #include <windows.h>
 
@@ -140,6 +142,32 @@ TEST(ArmedControl, X87UnmasksExactlyOverflowZeroDivideAndInvalid) {
   };
   for (const auto &[caller, armed] : cases)
     EXPECT_EQ(ArmedX87Control(caller), armed) << std::hex << caller;
+}
+
+// The default host is what the window arms from the program's own control;
+// once another is chosen, a guarded call runs under its control, whatever
+// its caller's, and its traps decide how results are stored. (The default
+// is chosen again at the end: it puts the window's arming back.)
+TEST(FloatingPointHosts, AGuardedCallRunsUnderTheChosenHostsControl) {
+  const FloatingPointControl program{0x1F80, 0x037F};
+  const FloatingPointControl window = ArmedControl(program);
+  EXPECT_EQ(window.x87Control, DefaultFloatingPointHost.x87Control);
+  EXPECT_EQ(window.mxcsr, DefaultFloatingPointHost.mxcsr);
+  for (const FloatingPointHost &host : FloatingPointHosts) {
+    SetCallsHost(host);
+    const FloatingPointControl calls = ArmedControl(program);
+    EXPECT_EQ(calls.x87Control, host.x87Control) << host.name;
+    EXPECT_EQ(calls.mxcsr, host.mxcsr) << host.name;
+    EXPECT_EQ(CallsTrapsArmed(), TrapsArmed(host)) << host.name;
+    FloatingPointControl seen{};
+    Guarded([&] { seen = CurrentFloatingPointControl(); });
+    EXPECT_TRUE(SameControl(seen, calls))
+        << host.name << std::hex << " x87 " << seen.x87Control << " MXCSR " << seen.mxcsr;
+  }
+  SetCallsHost(DefaultFloatingPointHost);
+  EXPECT_TRUE(SameControl(ArmedControl(program), window));
+  EXPECT_EQ(X87PrecisionBits(*FindFloatingPointHost("msvc")), 53u);
+  EXPECT_FALSE(TrapsArmed(*FindFloatingPointHost("mingw")));
 }
 
 } // namespace

@@ -211,9 +211,10 @@ TEST(AnswersReport, ListsEachFailingCaseWithItsLineWhatItExpectedAndWhatCame) {
   EXPECT_EQ(added.testCases[0].failureType, "");
   EXPECT_EQ(added.testCases[1].name, "cases.txt:3: Add 1 2");
   EXPECT_EQ(added.testCases[1].failure, "expected 4, got 3");
-  EXPECT_NE(added.jsonMembers.find("{\"file\":\"cases.txt\",\"line\":3,\"call\":\"Add 1 2\","
-                                   "\"expression\":\"AddDouble(1, 2)\",\"expected\":\"4\","
-                                   "\"got\":\"3\",\"passed\":false}"),
+  EXPECT_NE(added.jsonMembers.find(
+                "{\"file\":\"cases.txt\",\"line\":3,\"call\":\"Add 1 2\","
+                "\"expression\":\"AddDouble(1, 2)\",\"host\":\"delphi\",\"expected\":\"4\","
+                "\"got\":\"3\",\"passed\":false}"),
             std::string::npos)
       << added.jsonMembers;
 

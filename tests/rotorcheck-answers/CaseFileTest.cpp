@@ -175,6 +175,14 @@ const BadLine BadLineTable[] = {
     {"Add 1 2 => 3 ~ inf", "a tolerance is a finite difference of at least 0"},
     {"Add 1 2 => 3 ~ 1.5ulp", "is not a whole number of ulp"},
     {"Add 1 2 => 3 ~ 2 ulps", "write a tolerance after \"~\""},
+    // What other hosts expect instead.
+    {"Multiply 1 0 => INF | borland => INF", "\"borland\" is not a host: after \"|\" write "
+                                             "delphi, msvc or mingw"},
+    {"Multiply 1 0 => INF | => INF", "after \"|\" write the hosts (delphi, msvc or mingw)"},
+    {"Multiply 1 0 => INF | msvc INF", "after \"|\" write the hosts, then \"=>\""},
+    {"Multiply 1 0 => INF | msvc => INF | msvc, mingw => 1", "the host msvc is named twice"},
+    {"Multiply 1 0 => INF | msvc =>", "Multiply shows one text after \"=>\", not 0"},
+    {"Multiply 1 0 => | msvc => INF", "Multiply shows one text after \"=>\", not 0"},
 };
 
 class BadLines : public testing::TestWithParam<BadLine> {};
@@ -202,6 +210,32 @@ TEST(CaseFile, WritesNumbersThatReadBackAsTheSameDouble) {
   }
 }
 
+TEST(CaseFile, ReadsWhatNamedHostsExpectInsteadAfterABar) {
+  const CaseFileResult read =
+      ParseCaseFile("Multiply 1 0 => error \"division by zero\" | msvc, mingw => inf\n"
+                    "Add 1e16 1.5 => 1.5 | msvc => 2 ~ 1ulp | delphi => 1.5\n"
+                    "getAzimuth => 90\n",
+                    "hosts.txt");
+  ASSERT_EQ(read.error, "");
+  ASSERT_EQ(read.cases.size(), 3u);
+  const Case &divide = read.cases[0];
+  EXPECT_EQ(divide.expected.written, "error \"division by zero\"");
+  EXPECT_EQ(ExpectationUnder(divide, "delphi").errorPart, "division by zero");
+  for (const char *masked : {"msvc", "mingw"}) {
+    const Expectation &expected = ExpectationUnder(divide, masked);
+    EXPECT_EQ(expected.kind, Expectation::Kind::Shows) << masked;
+    EXPECT_EQ(expected.shown, std::vector<std::string>{"INF"}) << masked;
+    EXPECT_EQ(expected.written, "inf") << masked;
+  }
+  const Case &sum = read.cases[1];
+  EXPECT_EQ(ExpectationUnder(sum, "msvc").tolerance, Expectation::Tolerance::Ulps);
+  EXPECT_EQ(ExpectationUnder(sum, "msvc").value, 2);
+  EXPECT_EQ(ExpectationUnder(sum, "delphi").written, "1.5");
+  EXPECT_EQ(ExpectationUnder(sum, "mingw").written, "1.5") << "unnamed: the case's own";
+  EXPECT_TRUE(read.cases[2].byHost.empty());
+  EXPECT_EQ(&ExpectationUnder(read.cases[2], "msvc"), &read.cases[2].expected);
+}
+
 TEST(CaseFile, QuotesATextOnlyWhenItMust) {
   EXPECT_EQ(CaseToken("580.245"), "580.245");
   EXPECT_EQ(CaseToken("on"), "on");
@@ -209,6 +243,7 @@ TEST(CaseFile, QuotesATextOnlyWhenItMust) {
   EXPECT_EQ(CaseToken(""), "\"\"");
   EXPECT_EQ(CaseToken("error"), "\"error\"");
   EXPECT_EQ(CaseToken("=>"), "\"=>\"");
+  EXPECT_EQ(CaseToken("|"), "\"|\"");
   EXPECT_EQ(CaseToken("a\"b\\c"), "\"a\\\"b\\\\c\"");
   EXPECT_EQ(CaseToken("#1"), "\"#1\"");
 }

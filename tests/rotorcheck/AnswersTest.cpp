@@ -98,11 +98,12 @@ TEST(RotorcheckAnswers, EachFailingCaseIsListedWithItsLineWhatItExpectedAndWhatC
 
   const RotorcheckRun json = RunRotorcheck(
       {L"--json", L"--cases", cases.wstring(), fixtureLibrary(L"rc_exact").wstring()});
-  EXPECT_TRUE(contains(json.output, "\"line\":3,\"call\":\"Add 1E+308 1E+308\","
-                                    "\"expression\":\"AddDouble(1E+308, 1E+308)\","
-                                    "\"expected\":\"error \\\"overflow\\\"\","
-                                    "\"got\":\"error \\\"Floating point overflow\\\"\","
-                                    "\"passed\":true}"))
+  EXPECT_TRUE(contains(json.output,
+                       "\"line\":3,\"call\":\"Add 1E+308 1E+308\","
+                       "\"expression\":\"AddDouble(1E+308, 1E+308)\",\"host\":\"delphi\","
+                       "\"expected\":\"error \\\"overflow\\\"\","
+                       "\"got\":\"error \\\"Floating point overflow\\\"\","
+                       "\"passed\":true}"))
       << json.output;
 }
 

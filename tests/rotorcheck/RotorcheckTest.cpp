@@ -418,6 +418,9 @@ TEST(Rotorcheck, BadArgumentsEndWithStatusTwo) {
       {{L"--timeout", L"2.5"}, "not \"2.5\""},
       {{L"--timeout", L"ten"}, "not \"ten\""},
       {{L"--timeout", L"86401"}, "not \"86401\""},
+      {{L"--host", L"borland"}, "--host takes delphi, msvc or mingw, not \"borland\""},
+      {{L"--host"}, "--host takes delphi, msvc or mingw, not \"\""},
+      {{L"--hosts", L"--no-call"}, "--no-call makes no calls, so it goes with none of "},
   };
   for (const auto &c : cases) {
     const RotorcheckRun run = RunRotorcheck(c.arguments);

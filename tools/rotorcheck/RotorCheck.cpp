@@ -1,6 +1,7 @@
 #include "RotorCheck.h"
 
 #include "WinText.h"
+#include "answers/HostsReport.h"
 #include "child/CaseRun.h"
 #include "dependencies/DependencySearch.h"
 #include "dependencies/LibrarySearch.h"
@@ -148,9 +149,8 @@ void callEntries(const CheckOptions &options, const std::wstring &path, CheckRep
   for (const EntryRow &row : report.rows)
     if (row.verdict.status == ExportStatus::Exact)
       found.push_back(row.verdict.entry);
-  CallsInChildren calls =
-      CallCases(path, StartCalls(found), CallsFor::Check, options.timeoutSeconds,
-                options.settleSeconds);
+  CallsInChildren calls = CallCases(path, StartCalls(found), CallsFor::Check,
+                                    options.timeoutSeconds, *options.host, options.settleSeconds);
   report.outputOutsideCalls = std::move(calls.outputOutsideCalls);
   if (!calls.loadError.empty()) {
     report.calls = CallsState::LoadFailed;
@@ -164,6 +164,12 @@ void callEntries(const CheckOptions &options, const std::wstring &path, CheckRep
   report.hostFindings = std::move(calls.hostFindings);
   report.calls = CallsState::Made;
   report.callsNote = SampleArguments();
+  // The window's host is its own: the note names only another.
+  if (options.host != &DefaultFloatingPointHost)
+    report.callsNote = "made under the " + std::string(options.host->name) +
+                       " host's floating-point control (" + HostControlText(*options.host) +
+                       ", set before the library was loaded)," +
+                       report.callsNote.substr(std::string_view("made").size());
   std::size_t next = 0;
   for (EntryRow &row : report.rows) {
     if (row.verdict.status == ExportStatus::Exact)
@@ -179,6 +185,7 @@ CheckReport RunCheck(const CheckOptions &options) {
   CheckReport report;
   report.fileName = "rotor.dll";
   report.programMachine = ProgramMachine;
+  report.host = options.host->name;
   std::wstring path;
   PeContents library;
   if (!locate(options, report, path) || !readTables(path, report, library))

@@ -1,6 +1,7 @@
 #pragma once
 // One check of a rotor library: find it, read its export table from the
 // file, and (when it can be loaded) call its entries.
+#include "guard/FloatingPointHosts.h"
 #include "reports/Report.h"
 
 #include <optional>
@@ -13,6 +14,8 @@ struct CheckOptions {
   // --settle: how long the library stays loaded after the last call while
   // threads it started still run (their faults are the calls')
   unsigned settleSeconds = 2;
+  const FloatingPointHost *host =
+      &DefaultFloatingPointHost; // --host: whose control the calls run under
 };
 
 CheckReport RunCheck(const CheckOptions &options);

@@ -1,5 +1,6 @@
 // rotorcheck [--json] [--junit FILE] [--no-call] [--timeout SECONDS] [--settle SECONDS]
-// [--cases FILE]... [--sweep] [--record FILE] [--compare OLD] [PATH]: tells a rotor library's
+// [--cases FILE]... [--sweep] [--record FILE] [--compare OLD] [--host NAME] [--hosts] [PATH]:
+// tells a rotor library's
 // author why TessarinTest does not find an entry of their rotor.dll, and what it answers.
 #include "EntryCheck.h"
 #include "RotorCheck.h"
@@ -7,6 +8,7 @@
 #include "answers/AnswerChecks.h"
 #include "child/ChildEnd.h"
 #include "conversions/FormatSettings.h"
+#include "guard/FloatingPointHosts.h"
 
 #include <windows.h>
 
@@ -53,19 +55,37 @@ const char Options[] =
     "             the sweep's answers too)\n"
     "  --compare OLD  make the same calls on the older build OLD and list every answer\n"
     "             that differs\n"
+    "  --host NAME  make the calls as the host NAME does, under its floating-point control\n"
+    "             (the first is the default):\n";
+
+const char HostsOption[] =
+    "  --hosts    also make the same calls under every host and list every answer that\n"
+    "             differs between them\n";
+
+const char ExitStatusText[] =
     "Exit status: 0 all well, 1 something to fix, 2 no file, unreadable or not a valid PE.\n";
+
+// The hosts of the table, each with the programs it stands for.
+std::string hostLines() {
+  std::string lines;
+  for (const FloatingPointHost &host : FloatingPointHosts) {
+    std::string text = wrapped(std::string(host.standsFor), std::string(21, ' '), 78);
+    lines += text.replace(13, host.name.size(), host.name);
+  }
+  return lines;
+}
 
 static_assert(RotorEntries.size() == 6, "the usage text says \"the six entries\"");
 
 std::string usage() {
   return "usage: rotorcheck [--json] [--junit FILE] [--no-call] [--timeout SECONDS]\n"
          "                  [--settle SECONDS] [--cases FILE]... [--sweep] [--record FILE]\n"
-         "                  [--compare OLD] [PATH]\n" +
+         "                  [--compare OLD] [--host NAME] [--hosts] [PATH]\n" +
          wrapped("Checks the rotor library TessarinTest would load (or the file PATH): its "
                  "architecture and the six entries " +
                      EntryNames("and") + ", and calls each entry found.",
                  "  ", 76) +
-         Options;
+         Options + hostLines() + HostsOption + ExitStatusText;
 }
 
 void write(DWORD stream, const std::string &utf8) {
@@ -107,6 +127,15 @@ void parseSeconds(const char *option, unsigned least, const std::wstring &text,
     seconds = static_cast<unsigned>(read);
 }
 
+void parseHost(const std::wstring &text, Arguments &arguments) {
+  const FloatingPointHost *host = FindFloatingPointHost(ToUtf8(text));
+  if (host == nullptr)
+    arguments.error =
+        "rotorcheck: --host takes " + FloatingPointHostNames() + ", not \"" + ToUtf8(text) + "\"\n";
+  else
+    arguments.check.host = arguments.answers.host = host;
+}
+
 Arguments parse(int argc, wchar_t **argv) {
   Arguments arguments;
   for (int i = 1; i < argc; ++i) {
@@ -131,6 +160,10 @@ Arguments parse(int argc, wchar_t **argv) {
       arguments.answers.record = argv[++i];
     else if (argument == L"--compare" && i + 1 < argc)
       arguments.answers.compare = argv[++i];
+    else if (argument == L"--host")
+      parseHost(i + 1 < argc ? argv[++i] : L"", arguments);
+    else if (argument == L"--hosts")
+      arguments.answers.hosts = true;
     else if (argument == L"--help" || argument == L"-h" || argument == L"/?")
       arguments.help = true;
     else if (argument.starts_with(L"--") || arguments.check.path)
@@ -142,7 +175,7 @@ Arguments parse(int argc, wchar_t **argv) {
   if (!arguments.caseFiles.empty() || AnswersRequested(arguments.answers))
     if (!arguments.check.call)
       arguments.error = "rotorcheck: --no-call makes no calls, so it goes with none of "
-                        "--cases, --sweep, --record and --compare\n";
+                        "--cases, --sweep, --record, --compare and --hosts\n";
   return arguments;
 }
 

@@ -4,8 +4,10 @@
 #include "WinText.h"
 #include "answers/AnswersReport.h"
 #include "answers/BuildComparison.h"
+#include "answers/CaseRun.h"
+#include "child/EntryCalls.h"
+#include "answers/HostComparison.h"
 #include "answers/RecordedCases.h"
-#include "child/CaseRun.h"
 #include "pe/Machine.h"
 #include "pe/PeExports.h"
 
@@ -20,24 +22,6 @@ std::vector<CaseCall> startCalls() {
   return StartCalls({RotorEntries.begin(), RotorEntries.end()});
 }
 
-// The answers to calls made in children, or why the library did not load.
-struct CaseRun {
-  std::vector<CaseAnswer> answers; // one per call, in order
-  std::string loadError;           // then no answers
-};
-
-CaseRun callCases(const std::wstring &path, const std::vector<CaseCall> &calls,
-                  unsigned timeoutSeconds) {
-  CaseRun run;
-  if (calls.empty())
-    return run;
-  CallsInChildren made = CallCases(path, calls, CallsFor::Cases, timeoutSeconds);
-  run.loadError = std::move(made.loadError);
-  for (CallOutcome &outcome : made.outcomes)
-    run.answers.push_back(AnswerOf(std::move(outcome)));
-  return run;
-}
-
 // All calls of one run: the start values, the cases, the sweep's (each
 // twice in a row) as asked, and where each part begins.
 struct Plan {
@@ -48,7 +32,7 @@ struct Plan {
 
 Plan planFor(const AnswerOptions &options) {
   Plan plan;
-  if (options.record || options.compare)
+  if (options.record || options.compare || options.hosts)
     plan.start = startCalls();
   if (options.sweep)
     plan.edge = EdgeCalls();
@@ -96,6 +80,7 @@ std::string whyNotCalled(const CheckReport &report) {
 AnswersReport answersReport(const AnswerOptions &options, const Plan &plan,
                             const std::vector<CaseAnswer> &all, const std::string &notMade) {
   AnswersReport answers;
+  answers.host = options.host->name;
   answers.swept = options.sweep;
   answers.notMade = notMade;
   std::vector<CaseAnswer> caseAnswers;
@@ -108,7 +93,7 @@ AnswersReport answersReport(const AnswerOptions &options, const Plan &plan,
       caseAnswers.push_back(never);
     }
   }
-  answers.cases = JudgeCases(options.cases, caseAnswers);
+  answers.cases = JudgeCases(options.cases, caseAnswers, options.host->name);
   if (notMade.empty())
     answers.sweep = judgeSweep(plan, all);
   return answers;
@@ -167,12 +152,14 @@ void compare(const std::wstring &oldPath, const AnswerOptions &options, const Pl
   const CheckReport old = RunCheck(readOnly);
   BuildComparison comparison;
   comparison.before = old.file.empty() ? ToUtf8(oldPath) : old.file;
+  comparison.host = options.host->name;
   comparison.problem = comparable(old, notMade);
   if (old.problem != FileProblem::None)
     result.leastStatus = 2;
   if (comparison.problem.empty()) {
     const std::vector<CaseCall> calls = comparedCalls(plan);
-    const CaseRun before = callCases(FromUtf8(old.file), calls, options.timeoutSeconds);
+    const CaseRun before =
+        RunCases(FromUtf8(old.file), calls, options.timeoutSeconds, *options.host);
     if (!before.loadError.empty())
       comparison.problem = "the old build did not load: " + before.loadError;
     else
@@ -184,7 +171,8 @@ void compare(const std::wstring &oldPath, const AnswerOptions &options, const Pl
 } // namespace
 
 bool AnswersRequested(const AnswerOptions &options) {
-  return !options.cases.empty() || options.sweep || options.record || options.compare;
+  return !options.cases.empty() || options.sweep || options.record || options.compare ||
+         options.hosts;
 }
 
 AnswerChecksResult CheckAnswers(const AnswerOptions &options, CheckReport &report) {
@@ -193,7 +181,7 @@ AnswerChecksResult CheckAnswers(const AnswerOptions &options, CheckReport &repor
   std::string notMade = whyNotCalled(report);
   CaseRun run;
   if (notMade.empty()) {
-    run = callCases(FromUtf8(report.file), plan.calls, options.timeoutSeconds);
+    run = RunCases(FromUtf8(report.file), plan.calls, options.timeoutSeconds, *options.host);
     notMade = run.loadError;
   }
   const AnswersReport answers = answersReport(options, plan, run.answers, notMade);
@@ -208,5 +196,13 @@ AnswerChecksResult CheckAnswers(const AnswerOptions &options, CheckReport &repor
   }
   if (options.compare)
     compare(*options.compare, options, plan, run.answers, notMade, report, result);
+  if (options.hosts && report.calls != CallsState::ArchitectureMismatch &&
+      report.calls != CallsState::NotNamedRotor)
+    AddChecks(report.added, CompareHosts(FromUtf8(report.file), comparedCalls(plan),
+                                         {*options.host,
+                                          notMade.empty() ? comparedAnswers(plan, run.answers)
+                                                          : std::vector<CaseAnswer>{},
+                                          notMade},
+                                         options.cases, options.timeoutSeconds));
   return result;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The checks of what a library answers, after the check of its exports:
 // case files (--cases), the edge sweep (--sweep), a recording of today's
-// answers (--record) and a comparison with an older build (--compare).
+// answers (--record), a comparison with an older build (--compare), under
+// the same host, and the same calls under every host (--hosts).
 #include "answers/CaseFile.h"
+#include "guard/FloatingPointHosts.h"
 #include "reports/Report.h"
 
 #include <optional>
@@ -15,6 +17,8 @@ struct AnswerOptions {
   std::optional<std::wstring> record;  // the case file to write
   std::optional<std::wstring> compare; // the older build
   unsigned timeoutSeconds = 10;
+  const FloatingPointHost *host = &DefaultFloatingPointHost; // --host: the calls' own
+  bool hosts = false; // --hosts: the same calls under every host too
 };
 
 bool AnswersRequested(const AnswerOptions &options);

@@ -20,8 +20,8 @@ std::string plural(std::size_t count, const char *one, const char *many) {
 std::string caseRow(const CaseResult &result) {
   std::string row = "  " + caseName(result.checked) + (result.passed ? ": passed\n" : ": FAILED\n");
   if (!result.passed)
-    row += std::string(Margin) + "expected " + result.checked.expected.written + "\n" + Margin +
-           "got      " + AnswerText(result.answer) + "\n";
+    row += std::string(Margin) + "expected " + result.expected + "\n" + Margin + "got      " +
+           AnswerText(result.answer) + "\n";
   return row;
 }
 
@@ -29,19 +29,18 @@ AddedCase caseTest(const CaseResult &result) {
   AddedCase test{caseName(result.checked), "", "", "", caseRow(result)};
   if (!result.passed) {
     test.failureType = "answer";
-    test.failure =
-        "expected " + result.checked.expected.written + ", got " + AnswerText(result.answer);
+    test.failure = "expected " + result.expected + ", got " + AnswerText(result.answer);
     test.details = test.output;
   }
   return test;
 }
 
-std::string caseJson(const CaseResult &result) {
+std::string caseJson(const CaseResult &result, const std::string &host) {
   const Case &checked = result.checked;
   return "{\"file\":" + JsonString(checked.file) + ",\"line\":" + std::to_string(checked.line) +
          ",\"call\":" + JsonString(CallLine(checked.call)) +
-         ",\"expression\":" + JsonString(CallText(checked.call)) +
-         ",\"expected\":" + JsonString(checked.expected.written) +
+         ",\"expression\":" + JsonString(CallText(checked.call)) + ",\"host\":" + JsonString(host) +
+         ",\"expected\":" + JsonString(result.expected) +
          ",\"got\":" + JsonString(AnswerText(result.answer)) +
          ",\"passed\":" + (result.passed ? "true" : "false") + "}";
 }
@@ -50,9 +49,9 @@ std::string findingRow(const SweepResult &result) {
   return "  " + CallText(result.call) + ": " + result.finding + "\n";
 }
 
-std::string findingJson(const SweepResult &result) {
+std::string findingJson(const SweepResult &result, const std::string &host) {
   return "{\"call\":" + JsonString(CallLine(result.call)) +
-         ",\"expression\":" + JsonString(CallText(result.call)) +
+         ",\"expression\":" + JsonString(CallText(result.call)) + ",\"host\":" + JsonString(host) +
          ",\"first\":" + JsonString(AnswerText(result.first)) +
          ",\"second\":" + JsonString(AnswerText(result.second)) +
          ",\"finding\":" + JsonString(result.finding) + "}";
@@ -78,7 +77,7 @@ void addCases(const AnswersReport &report, AddedChecks &added) {
     if (!result.passed && report.notMade.empty())
       added.text += caseRow(result);
     added.testCases.push_back(caseTest(result));
-    json.push_back(caseJson(result));
+    json.push_back(caseJson(result, report.host));
   }
   added.jsonMembers = "\"cases\":" + joinedJson(json);
   if (failed > 0) {
@@ -102,7 +101,7 @@ void addSweep(const AnswersReport &report, AddedChecks &added) {
       continue;
     ++findings;
     rows += findingRow(result);
-    json.push_back(findingJson(result));
+    json.push_back(findingJson(result, report.host));
     test.failureType = "sweep";
     if (test.failure.empty())
       test.failure = CallText(result.call) + ": " + result.finding;
@@ -133,12 +132,13 @@ void addSweep(const AnswersReport &report, AddedChecks &added) {
 } // namespace
 
 std::vector<CaseResult> JudgeCases(const std::vector<Case> &cases,
-                                   const std::vector<CaseAnswer> &answers) {
+                                   const std::vector<CaseAnswer> &answers, std::string_view host) {
   std::vector<CaseResult> results;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const bool answered = i < answers.size();
-    CaseResult result{cases[i], answered ? answers[i] : CaseAnswer{}, false};
-    result.passed = answered && Meets(cases[i].expected, answers[i]);
+    const Expectation &expected = ExpectationUnder(cases[i], host);
+    CaseResult result{cases[i], answered ? answers[i] : CaseAnswer{}, false, expected.written};
+    result.passed = answered && Meets(expected, answers[i]);
     results.push_back(std::move(result));
   }
   return results;

@@ -5,6 +5,7 @@
 // cases (one per case, one per entry swept). Portable.
 #include "answers/CaseAnswer.h"
 #include "answers/EdgeSweep.h"
+#include "guard/FloatingPointHosts.h"
 #include "reports/Report.h"
 
 #include <optional>
@@ -15,18 +16,21 @@ struct CaseResult {
   Case checked;
   CaseAnswer answer;
   bool passed = false;
+  std::string expected; // what the case expects under the calls' host, as the file writes it
 };
 
 struct AnswersReport {
+  std::string host{DefaultFloatingPointHost.name}; // the calls' (FloatingPointHosts.h)
   std::vector<CaseResult> cases;
   bool swept = false; // --sweep
   std::vector<SweepResult> sweep;
   std::string notMade; // why no call was made (then sweep is empty)
 };
 
-// Each case judged against what its call answered, in order.
+// Each case judged against what its call answered under host, in order.
 std::vector<CaseResult> JudgeCases(const std::vector<Case> &cases,
-                                   const std::vector<CaseAnswer> &answers);
+                                   const std::vector<CaseAnswer> &answers,
+                                   std::string_view host = DefaultFloatingPointHost.name);
 
 AddedChecks RenderAnswers(const AnswersReport &report);
 

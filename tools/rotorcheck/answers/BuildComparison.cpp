@@ -1,5 +1,6 @@
 #include "answers/BuildComparison.h"
 
+#include "guard/FloatingPointHosts.h"
 #include "reports/JsonText.h"
 
 #include <algorithm>
@@ -52,7 +53,12 @@ std::vector<ComparedCall> CompareAnswers(const std::vector<CaseCall> &calls,
 
 AddedChecks RenderComparison(const BuildComparison &comparison) {
   AddedChecks added;
-  const std::string old = "\"old\":" + JsonString(comparison.before);
+  const std::string old =
+      "\"old\":" + JsonString(comparison.before) + ",\"host\":" + JsonString(comparison.host);
+  // Both builds are always called alike; only another host than the window's is named.
+  const std::string under = comparison.host == DefaultFloatingPointHost.name
+                                ? ""
+                                : ", both called under the " + comparison.host + " host";
   if (!comparison.problem.empty()) {
     added.text =
         "\nCompared with " + comparison.before + ": not compared: " + comparison.problem + "\n";
@@ -82,7 +88,7 @@ AddedChecks RenderComparison(const BuildComparison &comparison) {
   }
   const std::string count = std::to_string(differing.size()) + " of " +
                             std::to_string(comparison.calls.size()) + " calls";
-  added.text = "\nCompared with " + comparison.before + " (old): " + count +
+  added.text = "\nCompared with " + comparison.before + " (old)" + under + ": " + count +
                " answer differently\n" + (differing.empty() ? "" : table(differing));
   added.jsonMembers = "\"comparison\":{" + old +
                       ",\"problem\":null,\"calls\":" + std::to_string(comparison.calls.size()) +

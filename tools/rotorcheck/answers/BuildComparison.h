@@ -3,6 +3,7 @@
 // answer or error differs, side by side, as a section of the report of the
 // new build. Portable.
 #include "answers/CaseAnswer.h"
+#include "guard/FloatingPointHosts.h"
 #include "reports/Report.h"
 
 #include <string>
@@ -16,7 +17,8 @@ struct ComparedCall {
 struct BuildComparison {
   std::string before; // the old build's file
   std::vector<ComparedCall> calls;
-  std::string problem; // why they could not be compared
+  std::string problem;                             // why they could not be compared
+  std::string host{DefaultFloatingPointHost.name}; // both builds were called under it
 };
 
 // Each call with both builds' answers, in order.

@@ -4,7 +4,9 @@
 #include "conversions/Errors.h"
 #include "conversions/FloatToStr.h"
 #include "conversions/StrToFloat.h"
+#include "guard/FloatingPointHosts.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -303,6 +305,55 @@ Expectation readExpectation(const CaseCall &call, const std::vector<Token> &word
   return expected;
 }
 
+// After "|": host names, each once in the line, then "=>".
+std::vector<std::string> readHosts(const std::vector<Token> &words, std::size_t first,
+                                   std::size_t arrow, std::vector<std::string> &named) {
+  std::vector<std::string> hosts;
+  for (std::size_t i = first; i < arrow; ++i) {
+    std::string name = words[i].text;
+    if (name.ends_with(','))
+      name.pop_back();
+    if (name.empty() && !words[i].quoted)
+      continue;
+    if (words[i].quoted || FindFloatingPointHost(name) == nullptr)
+      throw LineError{quotedForMessage(words[i]) + " is not a host: after \"|\" write " +
+                      FloatingPointHostNames() + ", then \"=>\" and what it expects"};
+    if (std::find(named.begin(), named.end(), name) != named.end())
+      throw LineError{"the host " + name + " is named twice"};
+    named.push_back(name);
+    hosts.push_back(name);
+  }
+  if (hosts.empty())
+    throw LineError{"after \"|\" write the hosts (" + FloatingPointHostNames() +
+                    "), then \"=>\" and what they expect"};
+  return hosts;
+}
+
+// The expectation from first to the next "|" or the line's end, and then
+// each host's: "| msvc, mingw => inf".
+void readExpectations(const std::vector<Token> &words, std::size_t first, Case &read) {
+  std::size_t end = first;
+  while (end < words.size() && !words[end].is("|"))
+    ++end;
+  const std::vector<Token> own(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(end));
+  read.expected = readExpectation(read.call, own, first);
+  std::vector<std::string> named;
+  while (end < words.size()) {
+    const std::size_t start = end + 1;
+    std::size_t arrow = start;
+    while (arrow < words.size() && !words[arrow].is("=>") && !words[arrow].is("|"))
+      ++arrow;
+    if (arrow == words.size() || !words[arrow].is("=>"))
+      throw LineError{"after \"|\" write the hosts, then \"=>\" and what they expect"};
+    end = arrow + 1;
+    while (end < words.size() && !words[end].is("|"))
+      ++end;
+    const std::vector<Token> part(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(end));
+    read.byHost.push_back(
+        {readHosts(words, start, arrow, named), readExpectation(read.call, part, arrow + 1)});
+  }
+}
+
 std::optional<Case> readLine(const std::string &line) {
   const std::vector<Token> words = tokens(line);
   if (words.empty())
@@ -317,7 +368,7 @@ std::optional<Case> readLine(const std::string &line) {
     throw LineError{"no entry before \"=>\": write " + entryNames()};
   Case read;
   read.call = readCall(words, arrow);
-  read.expected = readExpectation(read.call, words, arrow + 1);
+  readExpectations(words, arrow + 1, read);
   return read;
 }
 
@@ -348,7 +399,7 @@ CaseFileResult ParseCaseFile(const std::string &text, const std::string &file) {
 }
 
 std::string CaseToken(const std::string &text) {
-  bool bare = !text.empty() && text != "=>" && text != "~" && text != "error";
+  bool bare = !text.empty() && text != "=>" && text != "~" && text != "error" && text != "|";
   for (char c : text)
     bare = bare && !blank(c) && c != '"' && c != '#' && c != '\\' && c != '\n';
   return bare ? text : quoted(text);
@@ -365,6 +416,13 @@ std::string NumberToken(double value) {
   const auto end =
       std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::hex);
   return (std::signbit(value) ? "-0x" : "0x") + std::string(text, end.ptr);
+}
+
+const Expectation &ExpectationUnder(const Case &checked, std::string_view host) {
+  for (const HostExpectation &other : checked.byHost)
+    if (std::find(other.hosts.begin(), other.hosts.end(), host) != other.hosts.end())
+      return other.expected;
+  return checked.expected;
 }
 
 std::string CallLine(const CaseCall &call) {

@@ -6,7 +6,10 @@
 //   Multiply    0.1 3      => 0.3 ~ 2ulp
 //   getAzimuth             => 271
 //   ANDER       on off     => off
-// Numbers are written with "." whatever the user's separator. Portable.
+//   Multiply    1 0        => error "division by zero" | msvc, mingw => inf
+// Numbers are written with "." whatever the user's separator. After "|",
+// the answer the hosts named expect instead (FloatingPointHosts.h): a
+// difference between hosts the file knows and accepts. Portable.
 #include "child/CaseCall.h"
 
 #include <optional>
@@ -28,12 +31,22 @@ struct Expectation {
   std::string written;         // the expectation as the file writes it, after "=>"
 };
 
+// What the hosts named expect instead of the case's own expectation.
+struct HostExpectation {
+  std::vector<std::string> hosts; // "msvc", "mingw"
+  Expectation expected;
+};
+
 struct Case {
   std::string file; // as given on the command line
   unsigned line = 0;
   CaseCall call;
-  Expectation expected;
+  Expectation expected;                // under every host the case does not name after "|"
+  std::vector<HostExpectation> byHost; // in the file's order
 };
+
+// What the case expects of a call made under the host of that name.
+const Expectation &ExpectationUnder(const Case &checked, std::string_view host);
 
 struct CaseFileResult {
   std::vector<Case> cases;

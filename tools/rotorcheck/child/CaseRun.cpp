@@ -45,7 +45,8 @@ private:
 } // namespace
 
 CallsInChildren CallCases(const std::wstring &path, const std::vector<CaseCall> &calls,
-                          CallsFor purpose, unsigned timeoutSeconds, unsigned settleSeconds) {
+                          CallsFor purpose, unsigned timeoutSeconds,
+                          const FloatingPointHost &host, unsigned settleSeconds) {
   const CallsFile file(calls);
   if (!file.Written()) {
     CallsInChildren none;
@@ -63,5 +64,5 @@ CallsInChildren CallCases(const std::wstring &path, const std::vector<CaseCall> 
       words.insert(words.end(), {SettleArgument, std::to_wstring(settleSeconds * 1000)});
     return words;
   };
-  return RunCallsInChildren(path, named, arguments, timeoutSeconds, settleSeconds);
+  return RunCallsInChildren(path, named, arguments, timeoutSeconds, host, settleSeconds);
 }

@@ -8,6 +8,8 @@
 #include "conversions/FormatSettings.h"
 #include "guard/ForeignThreads.h"
 #include "guard/RaiseFault.h"
+#include "guard/FloatingPointHosts.h"
+#include "guard/FloatingPointState.h"
 
 #include <windows.h>
 
@@ -15,6 +17,8 @@
 #include <cwchar>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -113,9 +117,29 @@ void settle(const RecordPipe &pipe, const ForeignThreadWatch &threads, DWORD set
   pipe.Write(ChildTag::Settled);
 }
 
+// The host named after the switch becomes this process's calls' host
+// before anything of the library runs, so that its start-up finds the
+// host's control as it would in that host; its two arguments are then taken
+// out. False for a name the table lacks.
+bool takeHost(std::vector<wchar_t *> &arguments) {
+  if (arguments.size() < 4 || std::wstring_view(arguments[2]) != ChildHostSwitch)
+    return true;
+  const FloatingPointHost *host = FindFloatingPointHost(ToUtf8(arguments[3]));
+  if (host == nullptr)
+    return false;
+  SetCallsHost(*host);
+  arguments.erase(arguments.begin() + 2, arguments.begin() + 4);
+  return true;
+}
+
 } // namespace
 
-int RunChildEnd(int argc, wchar_t **argv) {
+int RunChildEnd(int commandCount, wchar_t **command) {
+  std::vector<wchar_t *> arguments(command, command + commandCount);
+  if (!takeHost(arguments))
+    return 2;
+  const int argc = static_cast<int>(arguments.size());
+  wchar_t **argv = arguments.data();
   if (argc < 5)
     return 2;
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);

@@ -15,10 +15,13 @@ namespace {
 // on a loaded machine (the emulated 32-bit one) was seen to take half a minute.
 constexpr DWORD StartLimitMs = 120000;
 
+// The window's host goes unnamed: its child is started as before hosts were chosen.
 std::vector<std::wstring> childArguments(const std::wstring &path, const ChildCallArguments &calls,
-                                         std::size_t first) {
-  std::vector<std::wstring> arguments{CallChildSwitch, ChildProcess::PipeArgument,
-                                      ChildProcess::GoArgument, path};
+                                         std::size_t first, const FloatingPointHost &host) {
+  std::vector<std::wstring> arguments{CallChildSwitch};
+  if (&host != &DefaultFloatingPointHost)
+    arguments.insert(arguments.end(), {ChildHostSwitch, FromUtf8(host.name)});
+  arguments.insert(arguments.end(), {ChildProcess::PipeArgument, ChildProcess::GoArgument, path});
   for (std::wstring &argument : calls(first))
     arguments.push_back(std::move(argument));
   return arguments;
@@ -215,13 +218,14 @@ void callInChild(ChildProcess &child, const std::vector<ChildCall> &entries,
 
 CallsInChildren RunCallsInChildren(const std::wstring &path, const std::vector<ChildCall> &entries,
                                    const ChildCallArguments &arguments, unsigned timeoutSeconds,
-                                   unsigned settleSeconds) {
+                                   const FloatingPointHost &host, unsigned settleSeconds) {
   CallsInChildren result;
   do {
     std::string error;
     ThreadsTold told;
-    const std::unique_ptr<ChildProcess> child = readyChild(
-        childArguments(path, arguments, result.outcomes.size()), error, result.outputOutsideCalls);
+    const std::unique_ptr<ChildProcess> child =
+        readyChild(childArguments(path, arguments, result.outcomes.size(), host), error,
+                   result.outputOutsideCalls);
     if (child != nullptr)
       error = loadInChild(*child, timeoutSeconds, result, told);
     if (error.empty()) {

@@ -5,6 +5,7 @@
 // process takes only that child down: a hung one is ended after the time
 // limit, and the entries after it are called in a new child.
 #include "EntryCheck.h"
+#include "guard/FloatingPointHosts.h"
 #include "reports/Report.h"
 
 #include <windows.h>
@@ -36,9 +37,11 @@ struct ChildCall {
 using ChildCallArguments = std::function<std::vector<std::wstring>(std::size_t first)>;
 
 // Loads the library at path in a child and makes the calls there, each
-// within timeoutSeconds: the child is told them by arguments (CaseRun.h
+// within timeoutSeconds, under host's floating-point control (each child
+// chooses it before it loads the library): the child is told them by
+// arguments (CaseRun.h
 // makes them). A child that settles (the check's) is waited for
 // settleSeconds more at its end.
 CallsInChildren RunCallsInChildren(const std::wstring &path, const std::vector<ChildCall> &calls,
                                    const ChildCallArguments &arguments, unsigned timeoutSeconds,
-                                   unsigned settleSeconds = 0);
+                                   const FloatingPointHost &host, unsigned settleSeconds);

@@ -2,6 +2,7 @@
 // What one check found, and its two renderings: text for people, one JSON
 // object for scripts. Portable: the Windows side fills it in.
 #include "EntryCheck.h"
+#include "guard/FloatingPointHosts.h"
 #include "reports/LibraryOutput.h"
 
 #include <cstdint>
@@ -162,6 +163,8 @@ struct CheckReport {
   std::vector<EntryRow> rows;
   CallsState calls = CallsState::NotRequested;
   std::string callsNote; // why no calls were made, or how they were made
+  std::string host{
+      DefaultFloatingPointHost.name}; // whose floating-point control the calls ran under (--host)
   std::vector<std::string> notes;
   DependencyCheck dependencies;
   std::vector<HostFinding> hostFindings;

@@ -96,7 +96,7 @@ std::string call(const CallOutcome &outcome) {
   return object(fields);
 }
 
-std::string entry(const EntryRow &row) {
+std::string entry(const EntryRow &row, const std::string &host) {
   const EntryVerdict &verdict = row.verdict;
   std::vector<std::string> exportedAs;
   for (const std::string &name : verdict.exportedAs)
@@ -108,6 +108,7 @@ std::string entry(const EntryRow &row) {
       field("exported_as", array(exportedAs)),
       field("fix", verdict.fix.empty() ? "null" : text(verdict.fix)),
       field("call", call(row.call)),
+      field("host", text(host)), // whose floating-point control the call was made under
       field("ok", RowFails(row) ? "false" : "true"),
   });
 }
@@ -191,7 +192,7 @@ std::string RenderJson(const CheckReport &report) {
   } else {
     std::vector<std::string> entries, notes;
     for (const EntryRow &row : report.rows)
-      entries.push_back(entry(row));
+      entries.push_back(entry(row, report.host));
     for (const std::string &note : report.notes)
       notes.push_back(text(note));
     fields.insert(fields.end(),
@@ -205,6 +206,7 @@ std::string RenderJson(const CheckReport &report) {
                       field("dependencies", dependencies(report.dependencies)),
                       field("entries", array(entries)),
                       field("calls", text(keyOf(CallsKeys, report.calls))),
+                      field("host", text(report.host)),
                       field("calls_note", text(report.callsNote)),
                       field("notes", array(notes)),
                       field("host_findings", hostFindings(report.hostFindings)),

@@ -138,6 +138,7 @@ std::string RenderJunit(const CheckReport &report) {
   };
   property("file", report.file.empty() ? report.fileName : report.file);
   property("found", report.foundHow);
+  property("host", report.host); // every call's, but for those that name theirs
   property("exit_status", std::to_string(ExitStatus(report)));
   out += "    </properties>\n";
   for (const TestCase &test : tests)
