@@ -130,14 +130,19 @@ std::uint32_t word32(const unsigned char *bytes) {
   return value;
 }
 
-// Where a call to target ends up: through an import thunk (jmp [slot]), at
-// what the slot holds.
+// Where a call to target ends up: through import thunks (jmp [slot]), the
+// library's own and those by which one system DLL exports another's
+// function, at what the last slot holds.
 std::uintptr_t throughThunk(std::uintptr_t target) {
-  unsigned char thunk[6];
-  std::uint32_t to = 0;
-  if (readForeign(target, thunk, sizeof thunk) && thunk[0] == 0xFF && thunk[1] == 0x25 &&
-      readForeign(word32(thunk + 2), &to, sizeof to))
-    return to;
+  constexpr int MostThunks = 4;
+  for (int thunks = 0; thunks < MostThunks; ++thunks) {
+    unsigned char thunk[6];
+    std::uint32_t to = 0;
+    if (!readForeign(target, thunk, sizeof thunk) || thunk[0] != 0xFF || thunk[1] != 0x25 ||
+        !readForeign(word32(thunk + 2), &to, sizeof to))
+      break;
+    target = to;
+  }
   return target;
 }
 
@@ -178,13 +183,51 @@ enum class Fit {
   None,          // no call from a library's code: a stale or unrelated word
 };
 
-// The system's function the exception lies in, if a call to target entered
-// it: the same module, the exception a little way past the target.
+// The name of the export of a system DLL that address lies in (the nearest
+// one at or below it), and how far past its start address lies. The
+// system's own images, read directly.
+struct ExportAt {
+  const char *name = nullptr;
+  std::uintptr_t offset = 0;
+};
+
+ExportAt exportAt(std::uintptr_t address) {
+  const HMODULE module = moduleAt(reinterpret_cast<const void *>(address));
+  if (module == nullptr || !systemModule(module))
+    return {};
+  const auto base = reinterpret_cast<std::uintptr_t>(module);
+  const auto *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(base);
+  const auto *nt = reinterpret_cast<const IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY &directory =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  if (directory.VirtualAddress == 0)
+    return {};
+  const auto *exports =
+      reinterpret_cast<const IMAGE_EXPORT_DIRECTORY *>(base + directory.VirtualAddress);
+  const auto *names = reinterpret_cast<const DWORD *>(base + exports->AddressOfNames);
+  const auto *ordinals = reinterpret_cast<const WORD *>(base + exports->AddressOfNameOrdinals);
+  const auto *functions = reinterpret_cast<const DWORD *>(base + exports->AddressOfFunctions);
+  const std::uintptr_t rva = address - base;
+  ExportAt best;
+  for (DWORD i = 0; i < exports->NumberOfNames; ++i) {
+    const DWORD function = functions[ordinals[i]];
+    const bool forwarded = function >= directory.VirtualAddress &&
+                           function < directory.VirtualAddress + directory.Size;
+    if (!forwarded && function <= rva && (best.name == nullptr || rva - function < best.offset))
+      best = {reinterpret_cast<const char *>(base + names[i]), rva - function};
+  }
+  return best;
+}
+
+// Whether a call to target entered the system's function the exception lies
+// in: the same export (kernel32's RaiseException, which passes it on to
+// kernelbase's, as kernelbase's own), the exception a little way into it.
 bool entersFunctionOf(std::uintptr_t target, std::uintptr_t exception) {
   constexpr std::uintptr_t FunctionReach = 4096;
-  return target <= exception && exception - target < FunctionReach &&
-         moduleAt(reinterpret_cast<const void *>(target)) ==
-             moduleAt(reinterpret_cast<const void *>(exception));
+  const ExportAt called = exportAt(target);
+  const ExportAt raising = exportAt(exception);
+  return called.name != nullptr && raising.name != nullptr && called.offset == 0 &&
+         raising.offset < FunctionReach && lstrcmpA(called.name, raising.name) == 0;
 }
 
 // A word in the code of a module that is neither the system's nor the

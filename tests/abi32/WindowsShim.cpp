@@ -1,4 +1,5 @@
 #include "ShimRotorLibrary.h"
+#include "guard/ForeignThreads.h"
 #include "windows.h"
 
 #include <dlfcn.h>
@@ -30,3 +31,10 @@ int FreeLibrary(HMODULE module) {
 DWORD GetLastError() {
   return 0;
 }
+
+// No thread watch runs on this shim (it has no threads of the library's to
+// note): a load or call's phase logs nothing, as in a program without the
+// watch installed.
+ForeignPhase::ForeignPhase(std::wstring_view) {}
+ForeignPhase::ForeignPhase(std::wstring_view, std::wstring_view) {}
+ForeignPhase::~ForeignPhase() {}

@@ -73,6 +73,12 @@ void PrintTo(const UnhandledCase &c, std::ostream *out) {
 }
 
 #define AT_IN(module) L" at address [0-9A-F]" ADDRESS_DIGITS L" in module '" module L"'"
+// Raised through the system by this test program's own code, which stands
+// for the library here: the program's own frames are never taken for the
+// raiser's, so it is placed in another module that called the system, or
+// said not to be found.
+#define FROM_OWN_CODE                                                                              \
+  AT_IN(L"[^']+") L"( \\(the system's; its caller could not be found on the stack\\))?"
 #define CLEANUP_SKIPPED                                                                            \
   L"\\. The library's own clean-up \\(its finally blocks and destructors\\) could not run"
 
@@ -98,7 +104,7 @@ const UnhandledCase unhandledCases[] = {
      L"A C\\+\\+ exception \\(Visual C\\+\\+, code E06D7363\\) thrown in module 'rotor\\.dll' "
      L"escaped the entry"},
     {"GccThrow", [](const GuardFaults &l) { raiseCode(l, 0x20474343); },
-     L"A C\\+\\+ exception \\(GCC, code 20474343\\) raised" AT_IN(L"[^']+") L" escaped the entry"},
+     L"A C\\+\\+ exception \\(GCC, code 20474343\\) raised" FROM_OWN_CODE L" escaped the entry"},
     {"DelphiRaise",
      [](const GuardFaults &l) {
        raiseCode(l, 0x0EEDFADE,
@@ -106,14 +112,14 @@ const UnhandledCase unhandledCases[] = {
      },
      L"A Delphi exception \\(code 0EEDFADE\\) raised" AT_IN(L"rotor\\.dll") L" escaped the entry"},
     {"Misalignment", [](const GuardFaults &l) { raiseCode(l, EXCEPTION_DATATYPE_MISALIGNMENT); },
-     L"Datatype misalignment" AT_IN(L"[^']+")},
+     L"Datatype misalignment" FROM_OWN_CODE},
     {"ArrayBounds", [](const GuardFaults &l) { raiseCode(l, EXCEPTION_ARRAY_BOUNDS_EXCEEDED); },
-     L"Array bounds exceeded" AT_IN(L"[^']+")},
+     L"Array bounds exceeded" FROM_OWN_CODE},
     {"InPageError",
      [](const GuardFaults &l) {
        raiseCode(l, EXCEPTION_IN_PAGE_ERROR, {1, 0x5000, 0xC000009C});
      },
-     L"In-page error" AT_IN(L"[^']+") L"\\. Write of address 0+5000"},
+     L"In-page error" FROM_OWN_CODE L"\\. Write of address 0+5000"},
     {"DelayLoadModule",
      [](const GuardFaults &l) {
        raiseCode(l, 0xC06D007E, {reinterpret_cast<ULONG_PTR>(&delayInfo)});
@@ -131,7 +137,7 @@ const UnhandledCase unhandledCases[] = {
      L"The entry needed the DLL '', delay-loaded by module '', which could not be loaded "
      L"\\(exception C06D007E\\)\\."},
     {"OwnCode", [](const GuardFaults &l) { raiseCode(l, 0xE1234567); },
-     L"Exception E1234567" AT_IN(L"[^']+") L" escaped the entry"},
+     L"Exception E1234567" FROM_OWN_CODE L" escaped the entry"},
 };
 
 class UnhandledExceptionTest : public testing::TestWithParam<UnhandledCase> {};
@@ -198,14 +204,13 @@ void PrintTo(const UnwoundCase &c, std::ostream *out) {
 const UnwoundCase unwoundCases[] = {
     {"TerminationHandler",
      [](const GuardFaults &l) { l.entry<CodeFunc>("RaiseThroughCleanup")(0xE1234567); },
-     L"Exception E1234567" AT_IN(L"[^']+") L" escaped the entry"},
+     L"Exception E1234567" FROM_OWN_CODE L" escaped the entry"},
 #if defined(__x86_64__)
     // 32-bit MinGW code throws by its own tables, not through the system: a
     // throw that no catch of its own module takes ends the process there, in
     // any host (ThirtyTwoBitTest.cpp).
     {"CppDestructor", [](const GuardFaults &l) { l.entry<VoidFunc>("ThrowThroughDestructor")(); },
-     L"A C\\+\\+ exception int \\(GCC, code 20474343\\) raised" AT_IN(
-         L"[^']+") L" escaped the entry"},
+     L"A C\+\+ exception int \(GCC, code 20474343\) raised" FROM_OWN_CODE L" escaped the entry"},
 #endif
 };
 

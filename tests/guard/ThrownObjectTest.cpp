@@ -425,6 +425,9 @@ TEST(GccThrow, ADamagedHeaderIsNotRead) {
 
 // Through the guard: raised by the fault library inside a guarded call, the
 // object is read while the exception is dispatched, and the error names it.
+// The fault library's raise is a tail call of the system's, so its caller
+// may be on no frame of the stack: the error then says so.
+#define RAISER_MAY_BE_UNFOUND L"( \\(the system's; its caller could not be found on the stack\\))?"
 TEST(GuardedThrow, TheErrorNamesEachRunTimesObject) {
   const GuardFaults library;
   const auto raise =
@@ -438,7 +441,7 @@ TEST(GuardedThrow, TheErrorNamesEachRunTimesObject) {
        L"E06D7363\\) thrown in module '[^']*' escaped the entry"},
       {delphiRaise(m, m.delphiError.Vmt(), m.delphiMessage.Set(L"boom")),
        L"A Delphi exception EMyError \\(\"boom\"\\) \\(code 0EEDFADE\\) raised at address "
-       L"[0-9A-F]+ in module '[^']+' escaped the entry"},
+       L"[0-9A-F]+ in module '[^']+'" RAISER_MAY_BE_UNFOUND L" escaped the entry"},
   };
   for (const auto &[raised, pattern] : cases) {
     std::vector<ULONG_PTR> parameters(raised.parameters.begin(), raised.parameters.end());
@@ -452,7 +455,8 @@ TEST(GuardedThrow, TheErrorNamesEachRunTimesObject) {
   EXPECT_TRUE(std::regex_match(
       GuardedFailure(typeid(EExternalException), [&] { raise(shapes::FreePascalCode, 4, fpc); }),
       std::wregex(L"A Free Pascal exception EMyError \\(\"boom\"\\) \\(code E0465043\\) raised "
-                  L"at address [0-9A-F]+ in module '[^']+' escaped the entry")));
+                  L"at address [0-9A-F]+ in module '[^']+'" RAISER_MAY_BE_UNFOUND
+                  L" escaped the entry")));
 }
 
 } // namespace
