@@ -210,7 +210,8 @@ const UnwoundCase unwoundCases[] = {
     // throw that no catch of its own module takes ends the process there, in
     // any host (ThirtyTwoBitTest.cpp).
     {"CppDestructor", [](const GuardFaults &l) { l.entry<VoidFunc>("ThrowThroughDestructor")(); },
-     L"A C\+\+ exception int \(GCC, code 20474343\) raised" FROM_OWN_CODE L" escaped the entry"},
+     L"A C\\+\\+ exception int \\(GCC, code 20474343\\) "
+     L"raised" FROM_OWN_CODE L" escaped the entry"},
 #endif
 };
 

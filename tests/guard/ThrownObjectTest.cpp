@@ -454,9 +454,9 @@ TEST(GuardedThrow, TheErrorNamesEachRunTimesObject) {
   const ULONG_PTR fpc[] = {0, reinterpret_cast<ULONG_PTR>(&m.raisedObject), 0, 0};
   EXPECT_TRUE(std::regex_match(
       GuardedFailure(typeid(EExternalException), [&] { raise(shapes::FreePascalCode, 4, fpc); }),
-      std::wregex(L"A Free Pascal exception EMyError \\(\"boom\"\\) \\(code E0465043\\) raised "
-                  L"at address [0-9A-F]+ in module '[^']+'" RAISER_MAY_BE_UNFOUND
-                  L" escaped the entry")));
+      std::wregex(
+          L"A Free Pascal exception EMyError \\(\"boom\"\\) \\(code E0465043\\) raised "
+          L"at address [0-9A-F]+ in module '[^']+'" RAISER_MAY_BE_UNFOUND L" escaped the entry")));
 }
 
 } // namespace

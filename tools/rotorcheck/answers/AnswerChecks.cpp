@@ -5,9 +5,9 @@
 #include "answers/AnswersReport.h"
 #include "answers/BuildComparison.h"
 #include "answers/CaseRun.h"
-#include "child/EntryCalls.h"
 #include "answers/HostComparison.h"
 #include "answers/RecordedCases.h"
+#include "child/EntryCalls.h"
 #include "pe/Machine.h"
 #include "pe/PeExports.h"
 

@@ -45,8 +45,8 @@ private:
 } // namespace
 
 CallsInChildren CallCases(const std::wstring &path, const std::vector<CaseCall> &calls,
-                          CallsFor purpose, unsigned timeoutSeconds,
-                          const FloatingPointHost &host, unsigned settleSeconds) {
+                          CallsFor purpose, unsigned timeoutSeconds, const FloatingPointHost &host,
+                          unsigned settleSeconds) {
   const CallsFile file(calls);
   if (!file.Written()) {
     CallsInChildren none;

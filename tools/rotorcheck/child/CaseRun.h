@@ -11,9 +11,9 @@
 #include <vector>
 
 // Loads the library at path in a child and makes the calls there, each
-// within timeoutSeconds under host's floating-point control; the outcomes are in the calls' order. The check's
-// child then keeps the library loaded until the threads it started have
-// ended, at most settleSeconds.
+// within timeoutSeconds under host's floating-point control; the outcomes are in the calls' order.
+// The check's child then keeps the library loaded until the threads it started have ended, at most
+// settleSeconds.
 CallsInChildren CallCases(const std::wstring &path, const std::vector<CaseCall> &calls,
-                          CallsFor purpose, unsigned timeoutSeconds,
-                          const FloatingPointHost &host, unsigned settleSeconds = 0);
+                          CallsFor purpose, unsigned timeoutSeconds, const FloatingPointHost &host,
+                          unsigned settleSeconds = 0);

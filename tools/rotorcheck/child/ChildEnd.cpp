@@ -6,10 +6,10 @@
 #include "child/EntryCalls.h"
 #include "child/ThreadRecords.h"
 #include "conversions/FormatSettings.h"
-#include "guard/ForeignThreads.h"
-#include "guard/RaiseFault.h"
 #include "guard/FloatingPointHosts.h"
 #include "guard/FloatingPointState.h"
+#include "guard/ForeignThreads.h"
+#include "guard/RaiseFault.h"
 
 #include <windows.h>
 
