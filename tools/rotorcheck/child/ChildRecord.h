@@ -15,6 +15,10 @@ inline constexpr std::string_view Loaded =
     "loaded"; // the library loaded; field: what its start-up changed
 inline constexpr std::string_view LoadFailed = "load-failed"; // fields: why not, Windows' error
 inline constexpr std::string_view Called = "called";          // fields: an outcome
+// The thread the child calls on ended during a step; field: its exit code.
+inline constexpr std::string_view ThreadEnded = "thread-ended";
+// The child cannot report on; field: why.
+inline constexpr std::string_view Broken = "report-broken";
 } // namespace ChildTag
 
 // One line, its ending "\n" included.

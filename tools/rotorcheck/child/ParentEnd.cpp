@@ -38,7 +38,20 @@ std::string loadFailure(ChildProcess &child, const std::optional<std::string> &l
       errorCode = static_cast<DWORD>(std::strtoul(record[2].c_str(), nullptr, 10));
       return record[1];
     }
+    if (record[0] == ChildTag::ThreadEnded && record.size() == 2) {
+      child.AwaitEnd(StartLimitMs, written);
+      return "loading it ended the thread that loaded it, with " +
+             ExitCodeText(
+                 static_cast<std::uint32_t>(std::strtoul(record[1].c_str(), nullptr, 10))) +
+             ": its DllMain, or that of a library it needs, ended it";
+    }
+    if (record[0] == ChildTag::Broken && record.size() == 2)
+      return "the library broke the calling process's report as it loaded: " + record[1];
     return "rotorcheck could not read what its calling process reported: " + *line;
+  }
+  if (!child.ReportBroken().empty()) {
+    child.End(written);
+    return "the library broke the calling process's report as it loaded: " + child.ReportBroken();
   }
   if (child.Ended())
     return "loading it ended the process with " + ExitCodeText(child.ExitCode()) +
@@ -103,9 +116,23 @@ CallOutcome readOutcome(ChildProcess &child, const ChildCall &call, unsigned tim
     if (record[0] == ChildTag::Called)
       if (std::optional<CallOutcome> outcome = OutcomeFromFields(record, 1))
         return *outcome;
+    if (record[0] == ChildTag::ThreadEnded && record.size() == 2) {
+      child.AwaitEnd(timeoutSeconds * 1000, written); // the child ends itself
+      return EndedThreadOutcome(
+          call.entry, call.expression,
+          static_cast<std::uint32_t>(std::strtoul(record[1].c_str(), nullptr, 10)));
+    }
+    if (record[0] == ChildTag::Broken && record.size() == 2) {
+      child.End(written);
+      return ReportBrokenOutcome(call.expression, record[1]);
+    }
     CallOutcome unreadable{CallOutcome::Kind::Faulted, call.expression, {}, {}, {}};
     unreadable.message = "rotorcheck could not read what its calling process reported: " + *line;
     return unreadable;
+  }
+  if (!child.ReportBroken().empty()) {
+    child.End(written);
+    return ReportBrokenOutcome(call.expression, child.ReportBroken());
   }
   if (child.Ended())
     return EndedProcessOutcome(call.entry, call.expression, child.ExitCode());
@@ -121,8 +148,13 @@ CallOutcome nextOutcome(ChildProcess &child, const ChildCall &call, unsigned tim
   return outcome;
 }
 
-bool tookTheChildDown(const CallOutcome &outcome) {
-  return TraitsOf(outcome.kind).source == OutcomeSource::ChildsEnd;
+// The child is done with: the call took it down, or broke its report.
+bool lastOfTheChild(const CallOutcome &outcome) {
+  return TraitsOf(outcome.kind).source != OutcomeSource::Child;
+}
+
+bool reportBroken(const CallsInChildren &result) {
+  return !result.outcomes.empty() && result.outcomes.back().kind == CallOutcome::Kind::ReportBroken;
 }
 
 // Calls the entries not called yet, until one takes the child down; then
@@ -131,7 +163,7 @@ void callInChild(ChildProcess &child, const std::vector<ChildCall> &entries,
                  unsigned timeoutSeconds, CallsInChildren &result) {
   while (result.outcomes.size() < entries.size()) {
     result.outcomes.push_back(nextOutcome(child, entries[result.outcomes.size()], timeoutSeconds));
-    if (tookTheChildDown(result.outcomes.back()))
+    if (lastOfTheChild(result.outcomes.back()))
       return;
   }
   child.AwaitEnd(timeoutSeconds * 1000, result.outputOutsideCalls);
@@ -165,6 +197,11 @@ CallsInChildren RunCallsInChildren(const std::wstring &path, const std::vector<C
       error = loadInChild(*child, timeoutSeconds, result);
     if (error.empty()) {
       callInChild(*child, entries, timeoutSeconds, result);
+      // What the library does to one report it does to the next: no call
+      // after is believed, nor made.
+      while (reportBroken(result) && result.outcomes.size() < entries.size())
+        result.outcomes.push_back(
+            ReportBrokenOutcome(entries[result.outcomes.size()].expression, {}));
     } else if (result.outcomes.empty()) {
       result.loadError = error;
       return result;

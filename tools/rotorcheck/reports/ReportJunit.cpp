@@ -66,12 +66,24 @@ TestCase loadCase(const CheckReport &report) {
     test.output +=
         "\n" + RenderLibraryOutput(OutputOutsideCallsHeading, report.outputOutsideCalls, "");
   for (const DependencyFinding &finding : report.dependencies.findings)
-    addFailure(test, finding.delayLoaded ? "delay-loaded dependency" : "dependency",
-               DescribeFinding(finding), DescribeFinding(finding) + "\nfix: " + finding.fix);
+    if (!finding.delayLoaded)
+      addFailure(test, "dependency", DescribeFinding(finding),
+                 DescribeFinding(finding) + "\nfix: " + finding.fix);
   if (report.calls == CallsState::ArchitectureMismatch)
     addFailure(test, "architecture", ArchitectureSentence(report), report.callsNote);
   else if (report.calls == CallsState::LoadFailed)
     addFailure(test, "load", report.callsNote, report.callsNote);
+  return test;
+}
+
+// The library loads without its delay-loaded DLLs; the call that first
+// needs one of them would fail.
+TestCase delayLoadCase(const CheckReport &report) {
+  TestCase test{report.fileName + " delay-loaded DLLs", {}, {}};
+  for (const DependencyFinding &finding : report.dependencies.findings)
+    if (finding.delayLoaded)
+      addFailure(test, "delay-loaded dependency", DescribeFinding(finding),
+                 DescribeFinding(finding) + "\nfix: " + finding.fix);
   return test;
 }
 
@@ -116,6 +128,8 @@ std::string RenderJunit(const CheckReport &report) {
   std::vector<TestCase> tests{loadCase(report)};
   for (const EntryRow &row : report.rows)
     tests.push_back(entryCase(row));
+  if (report.dependencies.delayLoads)
+    tests.push_back(delayLoadCase(report));
   for (const AddedCase &added : report.added.testCases) {
     tests.push_back({added.name, {}, added.output});
     if (!added.failureType.empty())
