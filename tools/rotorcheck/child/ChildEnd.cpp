@@ -81,7 +81,9 @@ public:
   }
   // Without flushing the run-times: from a thread other than the caller's.
   void WriteRaw(std::string_view tag, const std::vector<std::string> &fields) const {
-    const std::string frame = FrameRecord(key_, EncodeRecord(tag, fields));
+    std::string line = EncodeRecord(tag, fields);
+    line.pop_back(); // the frame has its own end
+    const std::string frame = FrameRecord(key_, line);
     DWORD written = 0;
     WriteFile(pipe_, frame.data(), static_cast<DWORD>(frame.size()), &written, nullptr);
   }
