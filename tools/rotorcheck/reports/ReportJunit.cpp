@@ -128,7 +128,7 @@ std::string RenderJunit(const CheckReport &report) {
   std::vector<TestCase> tests{loadCase(report)};
   for (const EntryRow &row : report.rows)
     tests.push_back(entryCase(row));
-  if (report.dependencies.delayLoads)
+  if (report.dependencies.delayLoads || DelayLoadingFails(report))
     tests.push_back(delayLoadCase(report));
   for (const AddedCase &added : report.added.testCases) {
     tests.push_back({added.name, {}, added.output});
