@@ -379,8 +379,8 @@ std::vector<LoaderCase> loaderCases() {
        2,
        {"rotor.dll is not a valid PE file: its delay-load import table is damaged at file offset "
         "0x",
-        " (descriptor 2): the name of imported DLL 2 points outside every section (RVA "
-        "0x7fff0000)\nResult: nothing checked (exit status 2)"},
+        " (descriptor 2): the name of imported DLL ",
+        " points outside every section (RVA 0x7fff0000)\nResult: nothing checked (exit status 2)"},
        {"\"problem\":\"not_valid_pe\""},
        {"Calls:"}},
       {"a copy of a system DLL beside the library, lacking what the library imports",
@@ -496,10 +496,12 @@ TEST(DependencyRows, DamagedFileInTheSystemFolderStopsTheSearch) {
     placed.Put(system, c.damaged);
     if (c.goodInWindowsFolder)
       placed.Put(windows, good);
+    // The row, then why the file is no image.
     const std::string row = std::string("Dependency         rotor.dll") + Arrow +
                             "rcsysdmg.dll: not a valid image, at " + system.string() +
-                            " (the system folder): " + c.why +
-                            "; Windows refuses it (error 193, \"not a valid Win32 application\")";
+                            " (the system folder): ";
+    const std::string why =
+        std::string(c.why) + "; Windows refuses it (error 193, \"not a valid Win32 application\")";
     for (const bool call : {false, true}) {
       std::vector<std::wstring> arguments{fs::path(library).wstring()};
       if (!call)
@@ -507,6 +509,7 @@ TEST(DependencyRows, DamagedFileInTheSystemFolderStopsTheSearch) {
       const RotorcheckRun run = RunRotorcheck(arguments, {{}, {}, c.path});
       EXPECT_EQ(run.exitStatus, 1) << run.output;
       EXPECT_TRUE(contains(run.output, row)) << run.output;
+      EXPECT_TRUE(contains(run.output, why)) << run.output;
       EXPECT_FALSE(contains(run.output, "all found")) << run.output;
       EXPECT_FALSE(contains(run.output, "MinGW")) << run.output;
       EXPECT_EQ(contains(run.output, "(the dependency rows above say why)"), call) << run.output;

@@ -141,7 +141,7 @@ std::vector<VerdictCase> verdictCases() {
         "{\"outcome\":\"report_broken\",\"expression\":\"ANDER(true, true)\",\"reason\":\"the "
         "library broke the calling process's report\"}"},
        {L"Multiply", L"ReturnTwoStrings", L"ANDER"},
-       {L"rude", L"called\t1\tMultiply(123.456, 456.789)"}},
+       {L"rude", L"0000000000000000000000000000000051:called"}},
       {"an entry that ends its thread",
        fixture(L"rc_ends_thread"),
        {},

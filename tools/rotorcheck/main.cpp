@@ -62,7 +62,8 @@ const char Options[] =
     "             the sweep's answers too)\n"
     "  --compare OLD  make the same calls on the older build OLD and list every answer\n"
     "             that differs\n"
-    "Exit status: 0 all well, 1 something to fix, 2 no file, unreadable or not a valid PE.\n";
+    "Exit status: 0 all well, 1 something to fix, 2 no file, unreadable or not a valid PE\n"
+    "(or a usage error, or a report or recording that cannot be written).\n";
 
 static_assert(RotorEntries.size() == 6, "the usage text says \"the six entries\"");
 

@@ -1,7 +1,8 @@
 // The report as JUnit XML, which CI systems show as test results: one test
 // suite per run, a test case for whether the program can load the library
-// (the file, its architecture, its dependencies, Windows' own verdict) and
-// one per entry (its export and its call), each failure with its fix.
+// (the file, its architecture, the DLLs it needs at start, Windows' own
+// verdict), one per entry (its export and its call) and, for a library that
+// delay-loads DLLs, one for those, each failure with its fix.
 #include "pe/Machine.h"
 #include "reports/JsonText.h"
 #include "reports/Report.h"
