@@ -141,7 +141,7 @@ std::vector<VerdictCase> verdictCases() {
         "{\"outcome\":\"report_broken\",\"expression\":\"ANDER(true, true)\",\"reason\":\"the "
         "library broke the calling process's report\"}"},
        {L"Multiply", L"ReturnTwoStrings", L"ANDER"},
-       {L"rude", L"0000000000000000000000000000000051:called"}},
+       {L"rude", L"0000000000000000000000000000000050:called"}},
       {"an entry that ends its thread",
        fixture(L"rc_ends_thread"),
        {},
