@@ -434,7 +434,7 @@ TEST(DependencyRows, WhatTheLoaderRefusesIsNamedWithItsFix) {
   }
 }
 
-std::wstring windowsFolder(UINT (*query)(LPWSTR, UINT)) {
+std::wstring windowsFolder(UINT(WINAPI *query)(LPWSTR, UINT)) {
   wchar_t folder[MAX_PATH];
   const UINT length = query(folder, MAX_PATH);
   return std::wstring(folder, length);

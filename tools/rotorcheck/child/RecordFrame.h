@@ -27,7 +27,7 @@ public:
   explicit RecordStream(std::string key) : key_(std::move(key)) {}
 
   const std::string &Key() const { return key_; }
-  void Add(std::string_view bytes) { pending_.append(bytes); }
+  void Add(std::string_view bytes);
   // The next whole record, what came before it that is not a record added to
   // stray; nothing while none is whole, or once the stream is broken.
   std::optional<std::string> Next(LibraryOutput &stray);
@@ -43,5 +43,6 @@ public:
 private:
   std::string key_;
   std::string pending_;
+  std::size_t read_ = 0; // how much of pending_ is taken
   std::string broken_;
 };
