@@ -28,6 +28,11 @@ std::string seconds(unsigned count) {
   return std::to_string(count) + (count == 1 ? " second" : " seconds");
 }
 
+// An exit code the child reports, in decimal.
+std::uint32_t codeOf(const std::string &field) {
+  return static_cast<std::uint32_t>(std::strtoul(field.c_str(), nullptr, 10));
+}
+
 // Why the library did not load in the child: the child's own record, or
 // what became of the child while it loaded.
 std::string loadFailure(ChildProcess &child, const std::optional<std::string> &line,
@@ -40,9 +45,7 @@ std::string loadFailure(ChildProcess &child, const std::optional<std::string> &l
     }
     if (record[0] == ChildTag::ThreadEnded && record.size() == 2) {
       child.AwaitEnd(StartLimitMs, written);
-      return "loading it ended the thread that loaded it, with " +
-             ExitCodeText(
-                 static_cast<std::uint32_t>(std::strtoul(record[1].c_str(), nullptr, 10))) +
+      return "loading it ended the thread that loaded it, with " + ExitCodeText(codeOf(record[1])) +
              ": its DllMain, or that of a library it needs, ended it";
     }
     if (record[0] == ChildTag::Broken && record.size() == 2)
@@ -118,9 +121,7 @@ CallOutcome readOutcome(ChildProcess &child, const ChildCall &call, unsigned tim
         return *outcome;
     if (record[0] == ChildTag::ThreadEnded && record.size() == 2) {
       child.AwaitEnd(timeoutSeconds * 1000, written); // the child ends itself
-      return EndedThreadOutcome(
-          call.entry, call.expression,
-          static_cast<std::uint32_t>(std::strtoul(record[1].c_str(), nullptr, 10)));
+      return EndedThreadOutcome(call.entry, call.expression, codeOf(record[1]));
     }
     if (record[0] == ChildTag::Broken && record.size() == 2) {
       child.End(written);
