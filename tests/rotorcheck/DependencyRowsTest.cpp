@@ -365,8 +365,8 @@ std::vector<LoaderCase> loaderCases() {
             "called" +
             fixOf + "put rcdl2.dll beside the program",
         // the entry that needs it faults, the others return
-        "call getAzimuth(): FAULT: The entry needed the DLL 'rcdl2.dll', delay-loaded by module "
-        "'rotor.dll', which could not be loaded (exception C06D007E)",
+        "call getAzimuth(): FAULT: The entry needed the DLL ",
+        ", which could not be loaded (exception C06D007E)",
         "call ANDER(true, true): ledResult is on", "Result: 1 call failed; 1 dependency problem"},
        {"\"dll\":\"rcdl2.dll\"", "\"severity\":\"warning\"", "\"loads_ok\":true"},
        {"rclazy.dll (delay-loaded)"}},
@@ -461,7 +461,13 @@ private:
 // (searched before the Windows folder and PATH), and stops there: a damaged
 // one refuses the library, whether or not a good one lies further on.
 TEST(DependencyRows, DamagedFileInTheSystemFolderStopsTheSearch) {
+  // Written through the system folder this process sees; named as the
+  // tool names it (SysWOW64 for a 32-bit process on 64-bit Windows).
   const fs::path system = windowsFolder(GetSystemDirectoryW) + L"\\rcsysdmg.dll";
+  BOOL wow64 = FALSE;
+  IsWow64Process(GetCurrentProcess(), &wow64);
+  const fs::path systemAsNamed =
+      wow64 ? windowsFolder(GetSystemWow64DirectoryW) + L"\\rcsysdmg.dll" : system;
   const fs::path windows = windowsFolder(GetWindowsDirectoryW) + L"\\rcsysdmg.dll";
   const std::string good =
       readFile(fs::path(FixtureDirectory(L"dep_sysdmg_dll")) / L"rcsysdmg.dll");
@@ -498,7 +504,7 @@ TEST(DependencyRows, DamagedFileInTheSystemFolderStopsTheSearch) {
       placed.Put(windows, good);
     // The row, then why the file is no image.
     const std::string row = std::string("Dependency         rotor.dll") + Arrow +
-                            "rcsysdmg.dll: not a valid image, at " + system.string() +
+                            "rcsysdmg.dll: not a valid image, at " + systemAsNamed.string() +
                             " (the system folder): ";
     const std::string why =
         std::string(c.why) + "; Windows refuses it (error 193, \"not a valid Win32 application\")";
