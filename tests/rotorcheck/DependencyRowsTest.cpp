@@ -467,7 +467,7 @@ TEST(DependencyRows, DamagedFileInTheSystemFolderStopsTheSearch) {
   BOOL wow64 = FALSE;
   IsWow64Process(GetCurrentProcess(), &wow64);
   const fs::path systemAsNamed =
-      wow64 ? windowsFolder(GetSystemWow64DirectoryW) + L"\\rcsysdmg.dll" : system;
+      wow64 ? fs::path(windowsFolder(GetSystemWow64DirectoryW) + L"\\rcsysdmg.dll") : system;
   const fs::path windows = windowsFolder(GetWindowsDirectoryW) + L"\\rcsysdmg.dll";
   const std::string good =
       readFile(fs::path(FixtureDirectory(L"dep_sysdmg_dll")) / L"rcsysdmg.dll");
