@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // The quoted form of one command-line argument.
 std::wstring QuotedArgument(const std::wstring &argument);
@@ -26,6 +27,10 @@ struct ProcessStart {
   STARTUPINFOW startup = DefaultStartup();
   DWORD creationFlags = 0; // CREATE_SUSPENDED, say
   bool inheritHandles = false;
+  // With inheritHandles: when not empty, the only handles the program
+  // inherits (each inheritable), so that it cannot reach the others this
+  // process has. Where the system cannot limit them so, it inherits all.
+  std::vector<HANDLE> inheritOnly = {};
 };
 
 class StartedProcess {

@@ -3,6 +3,7 @@
 // read them.
 #include "child/ChildRecord.h"
 #include "child/ProcessEnd.h"
+#include "child/RecordFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,77 @@ TEST(ProcessEnd, AnExceptionAnExitAndTheRunTimesOwnEndsGetTheirOwnFix) {
   EXPECT_EQ(hung.message, "\"getAzimuth\" in rotor.dll had not returned after 1 second; "
                           "rotorcheck ended the process that called it");
   EXPECT_EQ(hung.timeoutSeconds, 1u);
+}
+
+// What the library writes into the record pipe is its output, never a
+// record, whatever it looks like; a frame the stream cannot read breaks it.
+const std::string Key = "k3y0fth1sch1ldk3y0fth1sch1ldk3y0";
+static_assert(sizeof "k3y0fth1sch1ldk3y0fth1sch1ldk3y0" - 1 == RecordKeyLength);
+
+struct StreamRead {
+  std::vector<std::string> records;
+  std::string stray; // the first lines of what was not a record
+  std::string broken;
+};
+
+// The bytes handed to the stream in pieces of `piece` bytes, as pipes do.
+StreamRead readStream(const std::string &bytes, std::size_t piece) {
+  RecordStream stream(Key);
+  LibraryOutput stray;
+  StreamRead read;
+  for (std::size_t at = 0; at < bytes.size(); at += piece) {
+    stream.Add(std::string_view(bytes).substr(at, piece));
+    while (std::optional<std::string> record = stream.Next(stray))
+      read.records.push_back(*record);
+  }
+  stream.Finish(stray);
+  for (const std::string &line : stray.firstLines)
+    read.stray += line + "|";
+  read.broken = stream.Broken();
+  return read;
+}
+
+TEST(RecordFrame, BytesOutsideTheFramesAreTheLibrarysOutputInAnyPieces) {
+  const std::string shaped = "called\t1\tMultiply(1, 2)\t\t\tebResult\t7\t1";
+  const std::string bytes = "rude\n" + FrameRecord(Key, "ready") + shaped + "\n" +
+                            FrameRecord(std::string(RecordKeyLength, '0'), shaped) +
+                            FrameRecord(Key, "line\twith\nbreak") + "k3y0fth1";
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, bytes.size()}) {
+    SCOPED_TRACE(piece);
+    const StreamRead read = readStream(bytes, piece);
+    EXPECT_EQ(read.records, (std::vector<std::string>{"ready", "line\twith\nbreak"}));
+    EXPECT_EQ(read.stray, "rude|" + shaped + "|" + std::string(RecordKeyLength, '0') +
+                              std::to_string(shaped.size()) + ":" + shaped + "|k3y0fth1|");
+    EXPECT_EQ(read.broken, "");
+  }
+}
+
+TEST(RecordFrame, AFrameThatIsNotWholeAndSoundBreaksTheStream) {
+  const struct {
+    const char *name;
+    std::string bytes;
+    const char *broken;
+  } cases[] = {
+      {"no length", Key + ":ready\n", "a record's frame was damaged"},
+      {"no colon", Key + "5ready\n", "a record's frame was damaged"},
+      {"no end after the length", Key + "3:ready\n", "a record's frame was damaged"},
+      {"a length beyond any record", Key + "99999999999:", "a record's length is beyond any"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const StreamRead read =
+        readStream(FrameRecord(Key, "ready") + c.bytes + FrameRecord(Key, "x"), 3);
+    EXPECT_EQ(read.records, std::vector<std::string>{"ready"});
+    EXPECT_EQ(read.broken.rfind(c.broken, 0), 0u) << read.broken;
+  }
+  // A frame cut short is only waited for.
+  EXPECT_EQ(readStream(Key + "5:rea", 2).broken, "");
+}
+
+TEST(RecordFrame, EachChildGetsAKeyOfItsOwn) {
+  const std::string first = MakeRecordKey(), second = MakeRecordKey();
+  EXPECT_EQ(first.size(), RecordKeyLength);
+  EXPECT_NE(first, second);
 }
 
 } // namespace

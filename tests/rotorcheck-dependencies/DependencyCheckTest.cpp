@@ -224,7 +224,8 @@ const ResolveCase ResolveCases[] = {
      {{"helper.dll", {"f"}}},
      {"rotor.dll" + To + "helper.dll" + To + "mid.dll" + To +
       "last.dll: last.dll ({app}/last.dll) does not export ordinal 7 (mid.dll forwards g to it)"},
-     {{"ordinal 7 (mid.dll forwards g to it)"}}},
+     // the name alone where a name belongs; how it was reached is the message's
+     {{"ordinal 7"}}},
     {"chain of forwarders that ends in a function",
      [](const Machine &m) {
        m.put("app", "helper.dll", forwarding({{"f", "mid.g"}, {"k", ""}}));
@@ -261,6 +262,15 @@ const ResolveCase ResolveCases[] = {
      {"rotor.dll" + To +
       "helper.dll: not a valid image, at {app}/helper.dll (beside rotor.dll): its import "
       "table is damaged at file offset"}},
+    {"a damaged file in the system folder, a good copy on PATH",
+     [](const Machine &m) {
+       std::ofstream(fs::path(m.path("system", "helper.dll"))) << "not a library";
+       m.put("path", "helper.dll", dll({"rcHelp"})); // not reached: the loader stops at the first
+     },
+     {{"helper.dll", {"rcHelp"}}},
+     {"rotor.dll" + To +
+      "helper.dll: not a valid image, at {system}/helper.dll (the system folder): it does "
+      "not start with \"MZ\"; Windows refuses it (error 193"}},
     {"a name without extension, present",
      [](const Machine &m) { m.put("path", "helper.dll", dll({"rcHelp"})); },
      {{"helper", {"rcHelp"}}},
@@ -285,10 +295,32 @@ const ResolveCase ResolveCases[] = {
 };
 
 std::string withPaths(std::string text, const Machine &machine) {
-  const std::string app = machine.path("app", "");
-  if (const std::size_t at = text.find("{app}/"); at != std::string::npos)
-    text.replace(at, 6, app);
+  for (const char *folder : {"app", "system"}) {
+    const std::string mark = "{" + std::string(folder) + "}/";
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark))
+      text.replace(at, mark.size(), machine.path(folder, ""));
+  }
   return text;
+}
+
+// A DLL of the library's own named as one of the system's is found first
+// and lacks what the library wanted of the system's: it is to be removed,
+// not built against.
+TEST(DependencyCheck, ACopyOfASystemDllsNameBeforeTheSystemFolderIsToBeRemoved) {
+  const Machine machine;
+  machine.put("system", "msvcrt.dll", dll({"printf"}));
+  machine.put("app", "msvcrt.dll", dll({"rcOwn"}, {{"msvcrt.dll", {"printf"}}}));
+  const DependencyCheck check = machine.check({{"msvcrt.dll", {"printf"}}});
+  ASSERT_EQ(check.findings.size(), 2u); // the library's import, and the copy's own
+  for (const DependencyFinding &finding : check.findings) {
+    EXPECT_EQ(finding.kind, DependencyFinding::Kind::MissingFunction);
+    EXPECT_EQ(finding.functions, Chain{"printf"});
+    EXPECT_EQ(finding.fix, withPaths("remove {app}/msvcrt.dll (beside rotor.dll): it has the name "
+                                     "of the system's own msvcrt.dll ({system}/msvcrt.dll), which "
+                                     "the loader then passes over; a DLL of the library's own "
+                                     "needs a name of its own",
+                                     machine));
+  }
 }
 
 TEST(DependencyCheck, ResolvesWhatTheLoaderResolves) {

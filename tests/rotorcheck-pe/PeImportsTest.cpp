@@ -57,6 +57,28 @@ TEST(PeImports, ReadsDelayLoadDescriptorsThatHoldAddresses) {
   EXPECT_EQ(result.contents.imports[0].functions, std::vector<std::string>{"rcLazy"});
 }
 
+// The directory's size covers one delay-load descriptor; the system's
+// delay-load helpers read on to the empty one, and so does the reader.
+const std::vector<ImportSpec> TwoDelayLoaded{
+    {"rclazy.dll", {"rcLazy"}, true},
+    {"rcdl2.dll", {"rcDl2"}, true},
+};
+
+void sizeOfOneDescriptor(PeImage &image) {
+  image.put32(image.directoryOffset(13, false) + 4, 32);
+}
+
+TEST(PeImports, DelayLoadDescriptorsBeyondTheDirectorysSizeAreRead) {
+  PeImage image = BuildPeImage({"Version"}, TwoDelayLoaded, false);
+  sizeOfOneDescriptor(image);
+  const PeReadResult result = ReadPeContents(image.bytes);
+  ASSERT_TRUE(result.valid) << result.error;
+  ASSERT_EQ(result.contents.imports.size(), 2u);
+  EXPECT_EQ(result.contents.imports[1].dll, "rcdl2.dll");
+  EXPECT_EQ(result.contents.imports[1].functions, std::vector<std::string>{"rcDl2"});
+  EXPECT_TRUE(result.contents.imports[1].delayLoaded);
+}
+
 struct BadImports {
   const char *name;
   std::function<void(PeImage &)> spoil;
@@ -97,6 +119,20 @@ const BadImports BadImportTables[] = {
        i.put32(i.importDirectory + 20 + 12, 0x7FFF0000);
      },
      "at file offset 0x"},
+    {"delay-load descriptors beyond the directory's size, the second one spoiled",
+     [](PeImage &i) {
+       sizeOfOneDescriptor(i);
+       i.put32(i.delayDirectory + 32 + 4, 0x7FFF0000);
+     },
+     "its delay-load import table is damaged at file offset 0x"},
+    {"delay-load descriptors without their ending one",
+     [](PeImage &i) {
+       sizeOfOneDescriptor(i);
+       const std::size_t moved = i.append(32 + 16); // one and a piece
+       std::copy_n(i.bytes.begin() + i.delayDirectory, 32, i.bytes.begin() + moved);
+       i.put32(i.directoryOffset(13, false), i.rvaOf(moved));
+     },
+     "(descriptor 2): it has no empty descriptor to end it before the end of its section"},
     {"more descriptors than any library has",
      [](PeImage &i) {
        const std::size_t many = i.append(20 * 4098);
@@ -108,9 +144,11 @@ const BadImports BadImportTables[] = {
 };
 
 TEST(PeImports, SpoiledImportTablesAreNotValidPe) {
+  std::vector<ImportSpec> imports = SampleImports;
+  imports.push_back(TwoDelayLoaded[1]);
   for (const BadImports &bad : BadImportTables) {
     SCOPED_TRACE(bad.name);
-    PeImage image = BuildPeImage({"Version"}, SampleImports, false);
+    PeImage image = BuildPeImage({"Version"}, imports, false);
     bad.spoil(image);
     const PeReadResult result = ReadPeContents(image.bytes);
     EXPECT_FALSE(result.valid);

@@ -64,6 +64,13 @@ TEST(ReportFindings, FindingsAloneMakeTheExitStatusOne) {
   report.dependencies.findings.resize(1); // the warning alone, too
   report.dependencies.findings[0].delayLoaded = true;
   EXPECT_EQ(ExitStatus(report), 1);
+  // ...but the library loads: loads_ok and the load case say so, and the
+  // delay-loaded DLLs' own case fails.
+  EXPECT_FALSE(LoadingFails(report));
+  EXPECT_TRUE(contains(RenderJson(report), "\"loads_ok\":true,\"exit_status\":1}"));
+  const std::string xml = RenderJunit(report);
+  EXPECT_TRUE(contains(xml, "name=\"rotor.dll loads\">\n      <system-out>")) << xml;
+  EXPECT_TRUE(contains(xml, "tests=\"8\" failures=\"1\"")) << xml;
   report.dependencies.findings.clear();
   EXPECT_EQ(ExitStatus(report), 0);
   EXPECT_TRUE(
@@ -89,17 +96,22 @@ TEST(ReportFindings, JunitCountsTheFailingCasesAndEscapesText) {
   report.rows[0].call = {CallOutcome::Kind::Faulted, "Version(buffer)", {}, "bad\x01 <byte>", {}};
   const std::string xml = RenderJunit(report);
   EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"rotorcheck\" "
-                      "tests=\"7\" failures=\"3\"",
+                      "tests=\"8\" failures=\"4\"",
                       0),
             0u)
       << xml;
-  EXPECT_TRUE(contains(xml, "<testsuite name=\"rotorcheck.rotor.dll\" tests=\"7\" failures=\"3\""));
+  EXPECT_TRUE(contains(xml, "<testsuite name=\"rotorcheck.rotor.dll\" tests=\"8\" failures=\"4\""));
   EXPECT_TRUE(contains(xml, "<testcase classname=\"rotorcheck.rotor.dll\" name=\"rotor.dll "
                             "loads\">\n      <failure type=\"dependency\" message=\"rotor.dll "
                             "\xE2\x86\x92 helper.dll \xE2\x86\x92 gone.dll: not found\">"))
       << xml;
-  EXPECT_TRUE(contains(xml, "fix: put lazy.dll beside the program\nnot made: Windows could "
+  EXPECT_TRUE(contains(xml, "fix: put gone.dll beside the program\nnot made: Windows could "
                             "not load it: error 126</failure>"))
+      << xml;
+  // The library loads without its delay-loaded DLLs: their case of their own.
+  EXPECT_TRUE(contains(xml, "<testcase classname=\"rotorcheck.rotor.dll\" name=\"rotor.dll "
+                            "delay-loaded DLLs\">\n      <failure type=\"delay-loaded dependency\" "
+                            "message=\"rotor.dll \xE2\x86\x92 lazy.dll (delay-loaded): not found;"))
       << xml;
   EXPECT_TRUE(contains(xml, "value=\"C:\\lib &lt;&amp;&gt; &quot;x&quot;\\rotor.dll\""));
   EXPECT_TRUE(contains(xml, "message=\"Version(buffer): FAULT: bad\xEF\xBF\xBD &lt;byte&gt;\""));

@@ -59,6 +59,18 @@ std::vector<StatusCase> statusCases() {
   CheckReport missing;
   missing.problem = FileProblem::NotFound;
   cases.push_back({"no file", missing, 2});
+  cases.push_back({"one ended its thread", oneCallEnded(1, CallOutcome::Kind::EndedThread), 1});
+  cases.push_back({"one's report broken", oneCallEnded(5, CallOutcome::Kind::ReportBroken), 1});
+  // What the run could not do is stated as the status, whatever was found.
+  CheckReport unwritten = allExact();
+  unwritten.runFailures = {"cannot write the JUnit report to X:\\no\\report.xml"};
+  cases.push_back({"all well, the JUnit report not written", unwritten, 2});
+  CheckReport unwrittenAndMissing = missing;
+  unwrittenAndMissing.runFailures = unwritten.runFailures;
+  cases.push_back({"no file, the JUnit report not written", unwrittenAndMissing, 2});
+  CheckReport oldUnreadable = oneCallEnded(2, CallOutcome::Kind::Faulted);
+  oldUnreadable.leastStatus = 2;
+  cases.push_back({"a fault, the older build unreadable", oldUnreadable, 2});
   return cases;
 }
 
@@ -68,9 +80,19 @@ TEST(Report, ExitStatus) {
     const std::string json = RenderJson(c.report);
     EXPECT_NE(json.find("\"exit_status\":" + std::to_string(c.status) + "}"), std::string::npos)
         << c.name << ": " << json;
-    EXPECT_NE(RenderText(c.report).find("(exit status " + std::to_string(c.status) + ")"),
+    const std::string text = RenderText(c.report);
+    EXPECT_NE(text.find("(exit status " + std::to_string(c.status) + ")"), std::string::npos)
+        << c.name;
+    EXPECT_NE(RenderJunit(c.report).find("<property name=\"exit_status\" value=\"" +
+                                         std::to_string(c.status) + "\"/>"),
               std::string::npos)
         << c.name;
+    for (const std::string &failure : c.report.runFailures) {
+      EXPECT_NE(text.find("Result: " + failure), std::string::npos) << text;
+      EXPECT_NE(json.find("\"run_failures\":[\"cannot write the JUnit report to "),
+                std::string::npos)
+          << json;
+    }
   }
 }
 
@@ -99,6 +121,8 @@ TEST(Report, EachOutcomeFailsOrPassesInEveryRendering) {
       {Kind::EndedProcess, true, "ENDS THE PROCESS"},
       {Kind::NotLoaded, true, "NOT LOADED"},
       {Kind::FaultedAfterReturning, true, "FAULTED AFTER RETURNING"},
+      {Kind::EndedThread, true, "ENDS ITS THREAD"},
+      {Kind::ReportBroken, true, "not made"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));

@@ -184,6 +184,14 @@ void spoilImportTable(const fs::path &dll) {
   writeFile(dll, bytes);
 }
 
+// Points the DLL name of the second delay-load descriptor, beyond the
+// directory's size, outside the file.
+void spoilSecondDelayDescriptor(const fs::path &dll) {
+  std::string bytes = readFile(dll);
+  put32(bytes, directoryInFile(bytes, 13) + 32 + 4, 0x7FFF0000);
+  writeFile(dll, bytes);
+}
+
 // Gives the export table a count of functions no library has.
 void spoilExportTable(const fs::path &dll) {
   std::string bytes = readFile(dll);
@@ -272,7 +280,8 @@ std::vector<LoaderCase> loaderCases() {
             "rcfwdend.dll: rcfwdend.dll (",
         "rcfwdend.dll) does not export rcEnd (rcfwdmid.dll forwards rcMid to it)",
         "Result: 2 dependency problems"},
-       {"\"chain\":[\"rotor.dll\",\"rcfwd.dll\",\"rcfwdgone.dll\"]"}},
+       // the function's name alone, where a name belongs
+       {"\"chain\":[\"rotor.dll\",\"rcfwd.dll\",\"rcfwdgone.dll\"]", "\"functions\":[\"rcEnd\"]"}},
       {"thirty functions one DLL lacks, in one row",
        [](const fs::path &) { return fixtureLibrary(L"dep_many"); },
        1,
@@ -348,6 +357,46 @@ std::vector<LoaderCase> loaderCases() {
        {"rotor.dll" + to + "rchelper.dll: not a valid image, at ", "(the file is truncated)"},
        {},
        {": not found"}},
+      {"a second delay-load descriptor beyond the directory's size, its DLL absent",
+       [](const fs::path &) { return fixtureLibrary(L"dep_delay2"); },
+       1,
+       {"Delay-loaded       rotor.dll" + to +
+            "rcdl2.dll (delay-loaded): not found; needed only when a function of it is first "
+            "called" +
+            fixOf + "put rcdl2.dll beside the program",
+        // the entry that needs it faults, the others return
+        "call getAzimuth(): FAULT: The entry needed the DLL ",
+        ", which could not be loaded (exception C06D007E)",
+        "call ANDER(true, true): ledResult is on", "Result: 1 call failed; 1 dependency problem"},
+       {"\"dll\":\"rcdl2.dll\"", "\"severity\":\"warning\"", "\"loads_ok\":true"},
+       {"rclazy.dll (delay-loaded)"}},
+      {"a damaged second delay-load descriptor beyond the directory's size",
+       [](const fs::path &folder) {
+         const fs::path library = copyFixture(L"dep_delay2", folder);
+         spoilSecondDelayDescriptor(library);
+         return library;
+       },
+       2,
+       {"rotor.dll is not a valid PE file: its delay-load import table is damaged at file offset "
+        "0x",
+        " (descriptor 2): the name of imported DLL ",
+        " points outside every section (RVA 0x7fff0000)\nResult: nothing checked (exit status 2)"},
+       {"\"problem\":\"not_valid_pe\""},
+       {"Calls:"}},
+      {"a copy of a system DLL beside the library, lacking what the library imports",
+       [](const fs::path &folder) {
+         const fs::path library = copyFixture(L"rc_exact", folder);
+         fs::copy_file(fs::path(FixtureDirectory(L"dep_sysdmg_dll")) / L"rcsysdmg.dll",
+                       folder / L"msvcrt.dll");
+         return library;
+       },
+       1,
+       {"Dependency         rotor.dll" + to + "msvcrt.dll: msvcrt.dll (", fixOf + "remove ",
+        "msvcrt.dll (beside rotor.dll): it has the name of the system's own msvcrt.dll (",
+        "), which the loader then passes over; a DLL of the library's own needs a name of its "
+        "own"},
+       {"\"kind\":\"missing_function\""},
+       {"against this one", "that msvcrt.dll was built against"}},
       {"a name in the ANSI code page, present",
        [](const fs::path &folder) { return ansiNamedHelper(folder, true); },
        1,
@@ -385,6 +434,101 @@ TEST(DependencyRows, WhatTheLoaderRefusesIsNamedWithItsFix) {
   }
 }
 
+std::wstring windowsFolder(UINT(WINAPI *query)(LPWSTR, UINT)) {
+  wchar_t folder[MAX_PATH];
+  const UINT length = query(folder, MAX_PATH);
+  return std::wstring(folder, length);
+}
+
+// Files put into the system's own folders for one case, taken out again.
+class PlacedFiles {
+public:
+  void Put(const fs::path &path, const std::string &bytes) {
+    writeFile(path, bytes);
+    placed_.push_back(path);
+  }
+  ~PlacedFiles() {
+    std::error_code ignored;
+    for (const fs::path &path : placed_)
+      fs::remove(path, ignored);
+  }
+
+private:
+  std::vector<fs::path> placed_;
+};
+
+// The loader takes the first rcsysdmg.dll it finds, in the system folder
+// (searched before the Windows folder and PATH), and stops there: a damaged
+// one refuses the library, whether or not a good one lies further on.
+TEST(DependencyRows, DamagedFileInTheSystemFolderStopsTheSearch) {
+  // Written through the system folder this process sees; named as the
+  // tool names it (SysWOW64 for a 32-bit process on 64-bit Windows).
+  const fs::path system = windowsFolder(GetSystemDirectoryW) + L"\\rcsysdmg.dll";
+  BOOL wow64 = FALSE;
+  IsWow64Process(GetCurrentProcess(), &wow64);
+  const fs::path systemAsNamed =
+      wow64 ? fs::path(windowsFolder(GetSystemWow64DirectoryW) + L"\\rcsysdmg.dll") : system;
+  const fs::path windows = windowsFolder(GetWindowsDirectoryW) + L"\\rcsysdmg.dll";
+  const std::string good =
+      readFile(fs::path(FixtureDirectory(L"dep_sysdmg_dll")) / L"rcsysdmg.dll");
+  ASSERT_FALSE(good.empty());
+  const std::wstring none = FixtureDirectory(L"none");
+  const struct {
+    const char *name;
+    std::string damaged;
+    bool goodInWindowsFolder;
+    std::wstring path; // empty: the tests' own
+    const char *why;
+  } cases[] = {
+      {"a text file, a good copy in the Windows folder",
+       "not a library\n",
+       true,
+       {},
+       "it does not start with \"MZ\""},
+      {"a truncated copy, a good one in the Windows folder",
+       good.substr(0, good.size() / 2),
+       true,
+       {},
+       "(the file is truncated)"},
+      {"a text file alone, PATH cleared", "not a library\n", false, none,
+       "it does not start with \"MZ\""},
+      {"a truncated copy alone, PATH cleared", good.substr(0, good.size() / 2), false, none,
+       "(the file is truncated)"},
+  };
+  const std::string library = fixtureLibrary(L"dep_sysdmg").string();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    PlacedFiles placed;
+    placed.Put(system, c.damaged);
+    if (c.goodInWindowsFolder)
+      placed.Put(windows, good);
+    // The row, then why the file is no image.
+    const std::string row = std::string("Dependency         rotor.dll") + Arrow +
+                            "rcsysdmg.dll: not a valid image, at " + systemAsNamed.string() +
+                            " (the system folder): ";
+    const std::string why =
+        std::string(c.why) + "; Windows refuses it (error 193, \"not a valid Win32 application\")";
+    for (const bool call : {false, true}) {
+      std::vector<std::wstring> arguments{fs::path(library).wstring()};
+      if (!call)
+        arguments.insert(arguments.begin(), L"--no-call");
+      const RotorcheckRun run = RunRotorcheck(arguments, {{}, {}, c.path});
+      EXPECT_EQ(run.exitStatus, 1) << run.output;
+      EXPECT_TRUE(contains(run.output, row)) << run.output;
+      EXPECT_TRUE(contains(run.output, why)) << run.output;
+      EXPECT_FALSE(contains(run.output, "all found")) << run.output;
+      EXPECT_FALSE(contains(run.output, "MinGW")) << run.output;
+      EXPECT_EQ(contains(run.output, "(the dependency rows above say why)"), call) << run.output;
+    }
+    const RotorcheckRun json =
+        RunRotorcheck({L"--json", L"--no-call", fs::path(library).wstring()}, {{}, {}, c.path});
+    EXPECT_EQ(json.exitStatus, 1);
+    EXPECT_TRUE(contains(json.output, "\"kind\":\"not_valid_image\",\"severity\":\"error\""))
+        << json.output;
+    EXPECT_TRUE(contains(json.output, "\"loads_ok\":false,\"exit_status\":1}")) << json.output;
+  }
+}
+
 XmlElement parse(const std::string &document) {
   return ParseXml(std::as_bytes(std::span(document.data(), document.size())));
 }
@@ -402,6 +546,7 @@ struct JunitCase {
   std::size_t failures;
   std::wstring loadFailure; // the start of the load test case's failure message, if any
   std::vector<std::wstring> loadDetails = {};
+  std::size_t tests = 7; // one more for the delay-loaded DLLs of a library that has some
 };
 
 const JunitCase JunitCases[] = {
@@ -416,7 +561,8 @@ const JunitCase JunitCases[] = {
      {L"rotor.dll \u2192 VCRUNTIME140D.dll: not found",
       L"fix: VCRUNTIME140D.dll is a debug run-time", L"rotor.dll \u2192 rcown.dll: not found",
       L"fix: put rcown.dll beside the program", L"not made: Windows could not load it: error 126"}},
-    {L"dep_delay", 1, 1, L"rotor.dll \u2192 rclazy.dll (delay-loaded): not found"},
+    // Windows loads it: the delay-loaded DLLs' own case fails, not the load's.
+    {L"dep_delay", 1, 1, L"", {}, 8},
 };
 
 TEST(DependencyRows, JunitReportHoldsOneCasePerEntryAndOneForLoading) {
@@ -433,8 +579,8 @@ TEST(DependencyRows, JunitReportHoldsOneCasePerEntryAndOneForLoading) {
     ASSERT_EQ(suites.size(), 1u);
     const XmlElement &suite = *suites[0];
     const auto tests = suite.Children(L"", L"testcase");
-    ASSERT_EQ(tests.size(), 7u);
-    EXPECT_EQ(suite.attributes.at(L"tests"), L"7");
+    ASSERT_EQ(tests.size(), c.tests);
+    EXPECT_EQ(suite.attributes.at(L"tests"), std::to_wstring(c.tests));
     EXPECT_EQ(suite.attributes.at(L"failures"), std::to_wstring(c.failures));
     EXPECT_EQ(root.attributes.at(L"failures"), std::to_wstring(c.failures));
     EXPECT_EQ(failed(suite), c.failures);

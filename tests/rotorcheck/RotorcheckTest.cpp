@@ -411,15 +411,31 @@ TEST(Rotorcheck, BadArgumentsEndWithStatusTwo) {
     std::vector<std::wstring> arguments;
     const char *says;
   } cases[] = {
-      {{L"--verbose"}, "unexpected argument \"--verbose\""},
+      {{L"--verbose"}, "unknown option \"--verbose\""},
       {{L"a.dll", L"b.dll"}, "unexpected argument \"b.dll\""},
-      {{L"--timeout"}, "--timeout takes a whole number of seconds from 1 to 86400, not \"\""},
       {{L"--timeout", L"0"}, "not \"0\""},
       {{L"--timeout", L"2.5"}, "not \"2.5\""},
       {{L"--timeout", L"ten"}, "not \"ten\""},
-      {{L"--timeout", L"86401"}, "not \"86401\""},
+      {{L"--timeout", L"86401"}, "not \"86401\": for example --timeout 30"},
+      // Each message names the argument at fault and the form expected.
+      {{L"-x", L"PATH"},
+       "unknown option \"-x\" (a library whose name begins with \"-\" can be "
+       "given as .\\-x)"},
+      {{L"--timeout=5"},
+       "unexpected argument \"--timeout=5\": write --timeout 5 (its SECONDS "
+       "after a space, not after \"=\")"},
+      {{L"--json=yes"}, "--json takes no value: \"--json=yes\""},
+      {{L"--cases"}, "--cases needs FILE after it: --cases FILE"},
+      {{L"a.dll", L"--junit"}, "--junit needs FILE after it: --junit FILE"},
+      {{L"--record", L"--json"}, "--record needs FILE after it: --record FILE"},
+      {{L"--timeout"}, "--timeout needs SECONDS after it: --timeout SECONDS"},
+      {{L""}, "an empty argument: give the path of the library to check, or none"},
+      // (as typed, C:\libs\; a quoted argument cannot end in a backslash)
+      {{L"C:/libs/"},
+       "\"C:/libs/\" ends in a separator, so it names a folder: give the "
+       "library's file, such as C:/libs/rotor.dll"},
       {{L"--host", L"borland"}, "--host takes delphi, msvc or mingw, not \"borland\""},
-      {{L"--host"}, "--host takes delphi, msvc or mingw, not \"\""},
+      {{L"--host"}, "--host needs NAME after it: --host NAME"},
       {{L"--hosts", L"--no-call"}, "--no-call makes no calls, so it goes with none of "},
   };
   for (const auto &c : cases) {

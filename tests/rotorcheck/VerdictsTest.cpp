@@ -185,6 +185,56 @@ std::vector<VerdictCase> verdictCases() {
        {"\"kind\":\"exit_hangs\"", "\"loads_ok\":false"},
        {L"rotor.dll loads"},
        {}},
+      // What the library writes into the calling process's record pipe is
+      // its output; a forged record changes no outcome; a broken pipe makes
+      // the rest of the calls not made, a failure.
+      {"a library that writes to raw handle values and closes the record pipe",
+       fixture(L"rc_rude"),
+       {},
+       1,
+       {"call Version(buffer): message box shows \"Version: check rotor 2.5 and numChar = 25\"\n" +
+            Indent + "output (5 bytes): rude\n",
+        "call Multiply(123.456, 456.789): FAULT: Access violation at address ",
+        "call ReturnTwoStrings(buffer1, buffer2): not made: the library broke the calling "
+        "process's report during this call: the calling process's record pipe was closed while "
+        "it ran\n" +
+            Indent +
+            "fix: a library must write only to handles it opened itself and close none it did not "
+            "open (its process's standard handles among them)\n",
+        "call ANDER(true, true): not made: the library broke the calling process's report\n",
+        "Result: 3 calls failed (exit status 1)"},
+       {"ebResult shows \"7\"", "rude\nrotorcheck"},
+       {"\"outcome\":\"faulted\",\"expression\":\"Multiply(123.456, 456.789)\"",
+        "{\"outcome\":\"report_broken\",\"expression\":\"ANDER(true, true)\",\"reason\":\"the "
+        "library broke the calling process's report\"}"},
+       {L"Multiply", L"ReturnTwoStrings", L"ANDER"},
+       {L"rude", L"0000000000000000000000000000000050:called"}},
+      {"an entry that ends its thread",
+       fixture(L"rc_ends_thread"),
+       {},
+       1,
+       {"call getAzimuth(): ENDS ITS THREAD: \"getAzimuth\" in rotor.dll ended the thread that "
+        "called it, with exit code 7 (ExitThread, or a run-time's _endthread or _endthreadex)\n" +
+            Indent +
+            "fix: an entry must return to its caller: never end the thread it is called on\n",
+        // the entries after it are called in a new process
+        "call AddDouble(123.456, 456.789): ebResult shows \"580.245\"",
+        "Result: 1 call failed (exit status 1)"},
+       {"ENDS THE PROCESS"},
+       {"{\"outcome\":\"ended_thread\",\"expression\":\"getAzimuth()\",\"fault\":",
+        "\"exit_code\":7,"},
+       {L"getAzimuth"},
+       {}},
+      // Windows loads it: only the delay-loaded DLLs' case fails.
+      {"a library whose only finding is a delay-loaded DLL",
+       fixture(L"dep_delay"),
+       {},
+       1,
+       {"Result: 1 dependency problem (exit status 1)"},
+       {},
+       {"\"severity\":\"warning\"", "\"calls\":\"made\"", "\"loads_ok\":true"},
+       {L"rotor.dll delay-loaded DLLs"},
+       {}},
       // The rows say why Windows refuses it: no guess after the error.
       {"a missing DLL named by its row",
        fixture(L"dep_chain"),
@@ -270,6 +320,68 @@ TEST(Verdicts, TextJsonJunitAndExitStatusAgree) {
       EXPECT_TRUE(contains(text, part)) << "lacks: " << part << "\n" << text;
     for (const std::string &part : c.textNever)
       EXPECT_FALSE(contains(text, part)) << "has: " << part << "\n" << text;
+  }
+}
+
+// The status the process exits with is the one the text, the JSON and the
+// JUnit report state, when a file the run was asked to write cannot be
+// written or the older build to compare cannot be read.
+TEST(Verdicts, EveryRenderingStatesTheStatusTheProcessExitsWith) {
+  const TempFolder folder;
+  const fs::path missing = folder.path() / L"no" / L"such";
+  const fs::path notPe = folder.path() / L"old" / L"rotor.dll";
+  fs::create_directories(notPe.parent_path());
+  std::ofstream(notPe, std::ios::binary) << "not a library\n";
+  const std::wstring library = fixtureLibrary(L"rc_exact").wstring();
+  const struct {
+    const char *name;
+    std::vector<std::wstring> options;
+    std::string says;
+    bool junitWritten;
+  } cases[] = {
+      {"--junit into a missing folder",
+       {L"--junit", (missing / L"report.xml").wstring()},
+       "Result: cannot write the JUnit report to " + (missing / "report.xml").string() +
+           " (exit status 2)\n",
+       false},
+      {"--record into a missing folder",
+       {L"--record", (missing / L"answers.txt").wstring()},
+       "Result: cannot write the recorded answers to " + (missing / "answers.txt").string() +
+           " (exit status 2)\n",
+       true},
+      {"--compare with a missing old build",
+       {L"--compare", (missing / L"rotor.dll").wstring()},
+       "Result: not compared with " + (missing / "rotor.dll").string() + " (exit status 2)\n",
+       true},
+      {"--compare with an old build that is no PE file",
+       {L"--compare", notPe.wstring()},
+       "not compared: rotor.dll is not a valid PE file: it does not start with \"MZ\"",
+       true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path junit = folder.path() / L"report.xml";
+    fs::remove(junit);
+    std::vector<std::wstring> arguments = c.options;
+    if (c.junitWritten)
+      arguments.insert(arguments.end(), {L"--junit", junit.wstring()});
+    arguments.push_back(library);
+    const RotorcheckRun text = RunRotorcheck(arguments);
+    EXPECT_EQ(text.exitStatus, 2) << text.output;
+    EXPECT_TRUE(contains(text.output, c.says)) << text.output;
+    EXPECT_TRUE(contains(text.output, "(exit status 2)\n")) << text.output;
+    if (c.junitWritten) {
+      const XmlElement root = parseXml(readFile(junit));
+      const auto suites = root.Children(L"", L"testsuite");
+      ASSERT_EQ(suites.size(), 1u);
+      EXPECT_NE(readFile(junit).find("<property name=\"exit_status\" value=\"2\"/>"),
+                std::string::npos);
+      EXPECT_TRUE(contains(textReport(*suites[0]), "(exit status 2)\n"));
+    }
+    arguments.insert(arguments.begin(), L"--json");
+    const RotorcheckRun json = RunRotorcheck(arguments);
+    EXPECT_EQ(json.exitStatus, 2) << json.output;
+    EXPECT_TRUE(contains(json.output, "\"exit_status\":2}\n")) << json.output;
   }
 }
 

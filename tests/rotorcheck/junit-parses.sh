@@ -3,8 +3,9 @@
 # Runs rotorcheck --json --junit on each rc_* and dep_* fixture (a hanging
 # entry given 2 seconds) and a missing file, parses each JUnit report with
 # Python's XML parser and checks it against the JSON report of the same run:
-# one test case for loading and one per entry, each failing exactly when the
-# JSON reports it as a problem ("loads_ok", each entry's "ok").
+# one test case for loading, one per entry and, for a library that
+# delay-loads DLLs, one for those, each failing exactly when the JSON reports
+# it as a problem ("loads_ok", each entry's "ok", a delay-loaded finding).
 set -uo pipefail
 python="$1" rotorcheck="$2" fixtures="$3"
 shift 3
@@ -38,10 +39,15 @@ assert int(properties["exit_status"]) == status == report["exit_status"], proper
 # exactly when loading does, and each entry's case exactly when its row does.
 expected = [] if report["loads_ok"] else ["loads"]
 if report["problem"] is None:
-    expected += [entry["entry"] for entry in report["entries"] if not entry["ok"]]
-    assert [c.get("name") for c in cases[1:]] == [e["entry"] for e in report["entries"]]
+    entries = report["entries"]
+    expected += [entry["entry"] for entry in entries if not entry["ok"]]
+    assert [c.get("name") for c in cases[1:1 + len(entries)]] == [e["entry"] for e in entries]
+    findings = (report["dependencies"] or {}).get("findings", [])
+    if any(finding["delay_loaded"] for finding in findings):
+        expected += ["delay-loaded DLLs"]
 assert cases[0].get("name").endswith(" loads")
-names = ["loads" if n.endswith(" loads") else n for n in failing]
+names = ["loads" if n.endswith(" loads") else
+         "delay-loaded DLLs" if n.endswith(" delay-loaded DLLs") else n for n in failing]
 assert names == expected, (names, expected)
 # and the exit status is 0 exactly when no case fails
 assert (status == 0) == (not failing), (status, failing)

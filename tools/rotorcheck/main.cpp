@@ -63,7 +63,8 @@ const char HostsOption[] =
     "             differs between them\n";
 
 const char ExitStatusText[] =
-    "Exit status: 0 all well, 1 something to fix, 2 no file, unreadable or not a valid PE.\n";
+    "Exit status: 0 all well, 1 something to fix, 2 no file, unreadable or not a valid PE\n"
+    "(or a usage error, or a report or recording that cannot be written).\n";
 
 // The hosts of the table, each with the programs it stands for.
 std::string hostLines() {
@@ -109,8 +110,9 @@ struct Arguments {
   std::string error;
 };
 
-// A whole number of seconds from least to a day, for option.
-void parseSeconds(const char *option, unsigned least, const std::wstring &text,
+// A whole number of seconds from least to a day, for option (example: one
+// that the error shows).
+void parseSeconds(const char *option, unsigned least, unsigned example, const std::wstring &text,
                   Arguments &arguments, unsigned &seconds) {
   unsigned long read = 0;
   std::size_t used = 0;
@@ -122,60 +124,136 @@ void parseSeconds(const char *option, unsigned least, const std::wstring &text,
   if (used == 0 || used != text.size() || read < least || read > 86400)
     arguments.error = std::string("rotorcheck: ") + option +
                       " takes a whole number of seconds from " + std::to_string(least) +
-                      " to 86400, not \"" + ToUtf8(text) + "\"\n";
+                      " to 86400, not \"" + ToUtf8(text) + "\": for example " + option + " " +
+                      std::to_string(example) + "\n";
   else
     seconds = static_cast<unsigned>(read);
 }
 
 void parseHost(const std::wstring &text, Arguments &arguments) {
   const FloatingPointHost *host = FindFloatingPointHost(ToUtf8(text));
-  if (host == nullptr)
+  if (host == nullptr && arguments.error.empty())
     arguments.error =
         "rotorcheck: --host takes " + FloatingPointHostNames() + ", not \"" + ToUtf8(text) + "\"\n";
   else
     arguments.check.host = arguments.answers.host = host;
 }
 
+// The options that take a value, with the value's name in the usage text.
+struct ValueOption {
+  const wchar_t *name;
+  const char *value;
+};
+constexpr ValueOption ValueOptions[] = {{L"--junit", "FILE"},     {L"--timeout", "SECONDS"},
+                                        {L"--settle", "SECONDS"}, {L"--cases", "FILE"},
+                                        {L"--record", "FILE"},    {L"--compare", "OLD"},
+                                        {L"--host", "NAME"}};
+constexpr const wchar_t *Switches[] = {L"--json", L"--no-call", L"--sweep", L"--hosts"};
+
+const ValueOption *valueOption(std::wstring_view name) {
+  for (const ValueOption &option : ValueOptions)
+    if (name == option.name)
+      return &option;
+  return nullptr;
+}
+
+bool isSwitch(std::wstring_view name) {
+  return std::find(std::begin(Switches), std::end(Switches), name) != std::end(Switches);
+}
+
+void takeValue(std::wstring_view option, const std::wstring &value, Arguments &arguments) {
+  if (option == L"--junit")
+    arguments.junit = value;
+  else if (option == L"--timeout")
+    parseSeconds("--timeout", 1, 30, value, arguments, arguments.check.timeoutSeconds);
+  else if (option == L"--settle")
+    parseSeconds("--settle", 0, 5, value, arguments, arguments.check.settleSeconds);
+  else if (option == L"--host")
+    parseHost(value, arguments);
+  else if (option == L"--cases")
+    arguments.caseFiles.push_back(value);
+  else if (option == L"--record")
+    arguments.answers.record = value;
+  else
+    arguments.answers.compare = value;
+}
+
+void takeSwitch(std::wstring_view option, Arguments &arguments) {
+  if (option == L"--json")
+    arguments.json = true;
+  else if (option == L"--no-call")
+    arguments.check.call = false;
+  else if (option == L"--sweep")
+    arguments.answers.sweep = true;
+  else
+    arguments.answers.hosts = true;
+}
+
+std::string inQuotes(const std::wstring &argument) {
+  return "\"" + ToUtf8(argument) + "\"";
+}
+
+// Why an argument that is not a known option cannot be the library's path,
+// naming it and the form expected; empty when it can.
+std::string notAnOption(const std::wstring &argument) {
+  if (const std::size_t equals = argument.find(L'='); equals != std::wstring::npos) {
+    const std::wstring name = argument.substr(0, equals);
+    if (const ValueOption *option = valueOption(name))
+      return "rotorcheck: unexpected argument " + inQuotes(argument) + ": write " + ToUtf8(name) +
+             " " + ToUtf8(argument.substr(equals + 1)) + " (its " + option->value +
+             " after a space, not after \"=\")\n";
+    if (isSwitch(name))
+      return "rotorcheck: " + ToUtf8(name) + " takes no value: " + inQuotes(argument) + "\n";
+  }
+  if (argument.starts_with(L"-"))
+    return "rotorcheck: unknown option " + inQuotes(argument) +
+           " (a library whose name begins with \"-\" can be given as .\\" + ToUtf8(argument) +
+           ")\n";
+  if (argument.empty())
+    return "rotorcheck: an empty argument: give the path of the library to check, or none to "
+           "check the rotor.dll TessarinTest would load\n";
+  if (argument.back() == L'\\' || argument.back() == L'/')
+    return "rotorcheck: " + inQuotes(argument) +
+           " ends in a separator, so it names a folder: give the library's file, such as " +
+           ToUtf8(argument) + "rotor.dll\n";
+  return "";
+}
+
 Arguments parse(int argc, wchar_t **argv) {
   Arguments arguments;
+  // The first mistake is the one told.
+  const auto fail = [&arguments](std::string error) {
+    if (arguments.error.empty())
+      arguments.error = std::move(error);
+  };
   for (int i = 1; i < argc; ++i) {
     const std::wstring argument = argv[i];
-    if (argument == L"--json")
-      arguments.json = true;
-    else if (argument == L"--junit" && i + 1 < argc)
-      arguments.junit = argv[++i];
-    else if (argument == L"--no-call")
-      arguments.check.call = false;
-    else if (argument == L"--timeout")
-      parseSeconds("--timeout", 1, i + 1 < argc ? argv[++i] : L"", arguments,
-                   arguments.check.timeoutSeconds);
-    else if (argument == L"--settle")
-      parseSeconds("--settle", 0, i + 1 < argc ? argv[++i] : L"", arguments,
-                   arguments.check.settleSeconds);
-    else if (argument == L"--cases" && i + 1 < argc)
-      arguments.caseFiles.push_back(argv[++i]);
-    else if (argument == L"--sweep")
-      arguments.answers.sweep = true;
-    else if (argument == L"--record" && i + 1 < argc)
-      arguments.answers.record = argv[++i];
-    else if (argument == L"--compare" && i + 1 < argc)
-      arguments.answers.compare = argv[++i];
-    else if (argument == L"--host")
-      parseHost(i + 1 < argc ? argv[++i] : L"", arguments);
-    else if (argument == L"--hosts")
-      arguments.answers.hosts = true;
-    else if (argument == L"--help" || argument == L"-h" || argument == L"/?")
+    if (argument == L"--help" || argument == L"-h" || argument == L"/?") {
       arguments.help = true;
-    else if (argument.starts_with(L"--") || arguments.check.path)
-      arguments.error = "rotorcheck: unexpected argument \"" + ToUtf8(argument) + "\"\n";
-    else
+    } else if (const ValueOption *option = valueOption(argument)) {
+      if (i + 1 < argc && !std::wstring_view(argv[i + 1]).starts_with(L"--"))
+        takeValue(argument, argv[++i], arguments);
+      else
+        fail("rotorcheck: " + ToUtf8(argument) + " needs " + option->value +
+             " after it: " + ToUtf8(argument) + " " + option->value + "\n");
+    } else if (isSwitch(argument)) {
+      takeSwitch(argument, arguments);
+    } else if (const std::string why = notAnOption(argument); !why.empty()) {
+      fail(why);
+    } else if (arguments.check.path) {
+      fail("rotorcheck: unexpected argument " + inQuotes(argument) +
+           ": one library is checked at a "
+           "time, and " +
+           inQuotes(*arguments.check.path) + " was given before it\n");
+    } else {
       arguments.check.path = argument;
+    }
   }
   arguments.answers.timeoutSeconds = arguments.check.timeoutSeconds;
   if (!arguments.caseFiles.empty() || AnswersRequested(arguments.answers))
     if (!arguments.check.call)
-      arguments.error = "rotorcheck: --no-call makes no calls, so it goes with none of "
-                        "--cases, --sweep, --record, --compare and --hosts\n";
+      fail("rotorcheck: --no-call makes no calls, so it goes with none of "
+           "--cases, --sweep, --record, --compare and --hosts\n");
   return arguments;
 }
 
@@ -195,10 +273,29 @@ std::string readCaseFiles(const std::vector<std::wstring> &files, AnswerOptions 
   return "";
 }
 
-bool writeFile(const std::wstring &path, const std::string &content) {
+// A message for the error output as a part of the result line:
+// "rotorcheck: cannot write ... to X\n" as "cannot write ... to X".
+std::string resultPart(std::string message) {
+  constexpr std::string_view Tool = "rotorcheck: ";
+  if (message.starts_with(Tool))
+    message.erase(0, Tool.size());
+  while (!message.empty() && message.back() == '\n')
+    message.pop_back();
+  return message;
+}
+
+// The JUnit report, written before the text or JSON so that all three state
+// the status the process exits with, a JUnit file that cannot be written
+// included (then 2, and the error output says why).
+void writeJunit(const std::wstring &path, CheckReport &report, std::string &errors) {
   std::ofstream out(std::filesystem::path(path), std::ios::binary);
-  out << content;
-  return static_cast<bool>(out.flush());
+  if (out)
+    out << RenderJunit(report);
+  if (out && out.flush())
+    return;
+  const std::string error = "rotorcheck: cannot write the JUnit report to " + ToUtf8(path) + "\n";
+  report.runFailures.push_back(resultPart(error));
+  errors += error;
 }
 
 } // namespace
@@ -222,16 +319,20 @@ int wmain(int argc, wchar_t **argv) {
   }
   ReadFormatSettingsFromLocale(); // results read as the window shows them
   CheckReport report = RunCheck(arguments.check);
-  AnswerChecksResult checked;
-  if (AnswersRequested(answers) && report.problem == FileProblem::None)
-    checked = CheckAnswers(answers, report);
-  write(STD_OUTPUT_HANDLE, arguments.json ? RenderJson(report) : RenderText(report));
-  if (!checked.error.empty())
-    write(STD_ERROR_HANDLE, checked.error);
-  if (arguments.junit && !writeFile(*arguments.junit, RenderJunit(report))) {
-    write(STD_ERROR_HANDLE,
-          "rotorcheck: cannot write the JUnit report to " + ToUtf8(*arguments.junit) + "\n");
-    return 2;
+  std::string errors;
+  if (AnswersRequested(answers) && report.problem == FileProblem::None) {
+    const AnswerChecksResult checked = CheckAnswers(answers, report);
+    report.leastStatus = std::max(report.leastStatus, checked.leastStatus);
+    if (!checked.error.empty()) {
+      report.runFailures.push_back(resultPart(checked.error));
+      errors += checked.error;
+    }
   }
-  return std::max(ExitStatus(report), checked.leastStatus);
+  if (arguments.junit)
+    writeJunit(*arguments.junit, report, errors);
+  // Nothing after this point can fail the run: the status is final.
+  write(STD_OUTPUT_HANDLE, arguments.json ? RenderJson(report) : RenderText(report));
+  if (!errors.empty())
+    write(STD_ERROR_HANDLE, errors);
+  return ExitStatus(report);
 }

@@ -4,12 +4,14 @@
 #include "child/CaseCalling.h"
 #include "child/ChildRecord.h"
 #include "child/EntryCalls.h"
+#include "child/RecordFrame.h"
 #include "child/ThreadRecords.h"
 #include "conversions/FormatSettings.h"
 #include "guard/FloatingPointHosts.h"
 #include "guard/FloatingPointState.h"
 #include "guard/ForeignThreads.h"
 #include "guard/RaiseFault.h"
+#include "win32/KernelHandle.h"
 
 #include <windows.h>
 
@@ -44,38 +46,108 @@ void flushRunTimes() {
         reinterpret_cast<int (*)(FILE *)>(reinterpret_cast<void (*)()>(flush))(nullptr);
 }
 
-HANDLE handleArgument(const wchar_t *text) {
-  return reinterpret_cast<HANDLE>(std::wcstoull(text, nullptr, 10));
+HANDLE handleArgument(const wchar_t *text, const wchar_t **end = nullptr) {
+  wchar_t *after = nullptr;
+  const HANDLE handle = reinterpret_cast<HANDLE>(std::wcstoull(text, &after, 10));
+  if (end != nullptr)
+    *end = after;
+  return handle;
+}
+
+// "HANDLE/KEY": the record pipe and the key of this child's records.
+std::string keyArgument(const wchar_t *pipe) {
+  const wchar_t *key = nullptr;
+  handleArgument(pipe, &key);
+  std::string text;
+  for (key += *key == L'/' ? 1 : 0; *key != L'\0'; ++key)
+    text += static_cast<char>(*key);
+  return text;
 }
 
 // Writes each record after the step's output, then waits until rotorcheck
-// has read both and lets this process go on. A thread of the library's
-// writes its fault's record between the calling thread's, whole.
+// has read both and lets this process go on. Each record goes in one write,
+// framed with this child's key, so that what the library writes into the
+// pipe is never taken for one; a thread of the library's writes its fault's
+// record between the calling thread's, whole.
 class RecordPipe {
 public:
   RecordPipe(const wchar_t *pipe, const wchar_t *go)
-      : pipe_(handleArgument(pipe)), go_(handleArgument(go)) {}
+      : pipe_(handleArgument(pipe)), go_(handleArgument(go)), key_(keyArgument(pipe)) {}
   RecordPipe(const RecordPipe &) = delete;
   RecordPipe &operator=(const RecordPipe &) = delete;
   void Write(std::string_view tag, const std::vector<std::string> &fields = {}) const {
     WriteOnly(tag, fields);
-    WaitForSingleObject(go_, INFINITE); // rotorcheck ends this process if it must
+    // rotorcheck ends this process if it must; a wait that fails is a
+    // handle the library closed, and then no step can be told apart.
+    if (WaitForSingleObject(go_, INFINITE) == WAIT_FAILED) {
+      WriteRaw(ChildTag::Broken, {"the library closed the handle the calling process waits on"});
+      ExitProcess(0);
+    }
   }
   // Without waiting: for calls whose output is not shown one by one, so
   // that a thousand of them do not wait a thousand times for rotorcheck.
   void WriteOnly(std::string_view tag, const std::vector<std::string> &fields) const {
     flushRunTimes(); // outside the lock: a faulting thread may hold a run-time's
-    const std::string line = EncodeRecord(tag, fields);
+    WriteRaw(tag, fields);
+  }
+  // Without flushing the run-times: from a thread other than the caller's.
+  void WriteRaw(std::string_view tag, const std::vector<std::string> &fields) const {
+    std::string line = EncodeRecord(tag, fields);
+    line.pop_back(); // the frame has its own end
+    const std::string frame = FrameRecord(key_, line);
     AcquireSRWLockExclusive(&lock_);
     DWORD written = 0;
-    WriteFile(pipe_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    WriteFile(pipe_, frame.data(), static_cast<DWORD>(frame.size()), &written, nullptr);
     ReleaseSRWLockExclusive(&lock_);
   }
 
 private:
   HANDLE pipe_;
   HANDLE go_;
+  std::string key_;
   mutable SRWLOCK lock_ = SRWLOCK_INIT;
+};
+
+// An entry (or DllMain) that ends the thread it runs on, with ExitThread
+// say, would leave rotorcheck to read it as a process end: this thread
+// stays, tells rotorcheck that the calling thread ended and with which
+// code, and then ends the process with it.
+class ThreadEndWatch {
+public:
+  explicit ThreadEndWatch(const RecordPipe &pipe) : pipe_(pipe) {
+    HANDLE self = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self,
+                         SYNCHRONIZE | THREAD_QUERY_LIMITED_INFORMATION, FALSE, 0))
+      return;
+    caller_.reset(self);
+    done_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (done_)
+      watch_.reset(CreateThread(nullptr, 64 * 1024, watch, this, 0, nullptr));
+  }
+  ~ThreadEndWatch() {
+    if (!watch_)
+      return;
+    SetEvent(done_.get());
+    WaitForSingleObject(watch_.get(), INFINITE);
+  }
+  ThreadEndWatch(const ThreadEndWatch &) = delete;
+  ThreadEndWatch &operator=(const ThreadEndWatch &) = delete;
+
+private:
+  static DWORD WINAPI watch(void *context) {
+    const auto &self = *static_cast<ThreadEndWatch *>(context);
+    const HANDLE handles[] = {self.caller_.get(), self.done_.get()};
+    if (WaitForMultipleObjects(2, handles, FALSE, INFINITE) != WAIT_OBJECT_0)
+      return 0;
+    DWORD code = 0;
+    GetExitCodeThread(self.caller_.get(), &code);
+    self.pipe_.WriteRaw(ChildTag::ThreadEnded, {std::to_string(code)});
+    TerminateProcess(GetCurrentProcess(), code);
+    return 0;
+  }
+
+  const RecordPipe &pipe_;
+  KernelHandle caller_, done_, watch_;
 };
 
 std::string_view phaseKey(ThreadOrigin::Phase phase) {
@@ -146,6 +218,7 @@ int RunChildEnd(int commandCount, wchar_t **command) {
   SetUnhandledExceptionFilter(endWithExceptionCode);
   ReadFormatSettingsFromLocale(); // results read as the window shows them
   const RecordPipe pipe(argv[2], argv[3]);
+  const ThreadEndWatch threadEnd(pipe); // before the library loads: it sees no new thread
   pipe.Write(ChildTag::Ready);
   const bool checkCalls = argc > 5 && std::wstring_view(argv[5]) == CheckCallsArgument;
   // Before the load: threads the library's start-up starts are noted too.

@@ -38,6 +38,15 @@ std::wstring handleArgument(const KernelHandle &handle) {
   return std::to_wstring(reinterpret_cast<std::uintptr_t>(handle.get()));
 }
 
+// rotorcheck's own standard handles are never the child's: where the system
+// cannot limit what the child inherits, it does not inherit these either.
+void keepOwnStandardHandles() {
+  for (const DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE})
+    if (const HANDLE handle = GetStdHandle(which);
+        handle != nullptr && handle != INVALID_HANDLE_VALUE)
+      SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
+}
+
 // Hands what is in the pipe now to take, in chunks; false when the pipe has
 // no writer left.
 bool readAvailable(HANDLE pipe, const std::function<void(std::string_view)> &take,
@@ -68,16 +77,21 @@ ChildProcess::ChildProcess(const std::vector<std::wstring> &arguments) {
   go_.reset(CreateEventW(&inherit, FALSE, FALSE, nullptr));
   if (!go_)
     startError_ = GetLastError();
-  if (!go_ || !inheritedPipe(records_, recordWriter, startError_) ||
+  if (!go_ || !inheritedPipe(recordPipe_, recordWriter, startError_) ||
       !inheritedPipe(output_, outputWriter, startError_, OutputPipeSize))
     return;
   const std::wstring executable = ExecutablePath();
   std::wstring commandLine = QuotedArgument(executable);
   for (const std::wstring &argument : arguments)
-    commandLine += L" " + (argument == PipeArgument ? handleArgument(recordWriter)
+    commandLine += L" " + (argument == PipeArgument
+                               ? handleArgument(recordWriter) + L"/" +
+                                     std::wstring(records_.Key().begin(), records_.Key().end())
                            : argument == GoArgument ? handleArgument(go_)
                                                     : QuotedArgument(argument));
-  ProcessStart how{.creationFlags = CREATE_SUSPENDED, .inheritHandles = true};
+  keepOwnStandardHandles();
+  ProcessStart how{.creationFlags = CREATE_SUSPENDED,
+                   .inheritHandles = true,
+                   .inheritOnly = {recordWriter.get(), outputWriter.get(), go_.get()}};
   how.startup.dwFlags = STARTF_USESTDHANDLES; // the library's output is the child's own
   how.startup.hStdOutput = outputWriter.get();
   how.startup.hStdError = outputWriter.get();
@@ -102,17 +116,8 @@ ChildProcess::~ChildProcess() {
   }
 }
 
-std::optional<std::string> ChildProcess::TakeLine() {
-  const std::size_t end = pending_.find('\n');
-  if (end == std::string::npos)
-    return std::nullopt;
-  std::string line = pending_.substr(0, end);
-  pending_.erase(0, end + 1);
-  return line;
-}
-
 bool ChildProcess::ReadRecords() {
-  return readAvailable(records_.get(), [this](std::string_view chunk) { pending_.append(chunk); });
+  return readAvailable(recordPipe_.get(), [this](std::string_view chunk) { records_.Add(chunk); });
 }
 
 DWORD ChildProcess::ReadOutput(LibraryOutput &written) {
@@ -137,18 +142,25 @@ std::optional<std::string> ChildProcess::NextLine(DWORD timeoutMs, LibraryOutput
     // A child writing much must not wait on a full pipe: while it writes,
     // the pipe is read again at once.
     const bool writing = ReadOutput(written) > 0;
-    if (std::optional<std::string> line = TakeLine())
+    if (std::optional<std::string> line = records_.Next(written))
       return lineRead(std::move(*line));
     const bool open = ReadRecords();
-    if (std::optional<std::string> line = TakeLine())
+    if (std::optional<std::string> line = records_.Next(written))
       return lineRead(std::move(*line));
+    if (!records_.Broken().empty())
+      return std::nullopt;
     if (!open || Ended()) {
       // What it wrote before it ended is in the pipes already.
       ReadRecords();
-      if (std::optional<std::string> line = TakeLine())
+      if (std::optional<std::string> line = records_.Next(written))
         return lineRead(std::move(*line));
       child_->WaitForExit(5000); // the pipe may break just before the end
       ReadOutput(written);
+      records_.Finish(written);
+      // Only the child writes records, and it keeps its end open while it
+      // runs: a library closed it.
+      if (!Ended())
+        records_.Break("the calling process's record pipe was closed while it ran");
       return std::nullopt;
     }
     const ULONGLONG now = GetTickCount64();
@@ -193,5 +205,8 @@ bool ChildProcess::AwaitEnd(DWORD timeoutMs, LibraryOutput &written) {
   if (!ended)
     End(written);
   ReadOutput(written);
+  ReadRecords();
+  records_.Next(written); // bytes of the record pipe after the last record
+  records_.Finish(written);
   return ended;
 }

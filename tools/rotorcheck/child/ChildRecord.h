@@ -20,6 +20,10 @@ inline constexpr std::string_view ThreadFault = "thread-fault";
 // After the settle time: each thread still running, then the end of the calls.
 inline constexpr std::string_view ThreadRunning = "thread-running";
 inline constexpr std::string_view Settled = "settled";
+// The thread the child calls on ended during a step; field: its exit code.
+inline constexpr std::string_view ThreadEnded = "thread-ended";
+// The child cannot report on; field: why.
+inline constexpr std::string_view Broken = "report-broken";
 } // namespace ChildTag
 
 // One line, its ending "\n" included.

@@ -62,6 +62,11 @@ std::string seconds(unsigned count) {
   return std::to_string(count) + (count == 1 ? " second" : " seconds");
 }
 
+// An exit code the child reports, in decimal.
+std::uint32_t codeOf(const std::string &field) {
+  return static_cast<std::uint32_t>(std::strtoul(field.c_str(), nullptr, 10));
+}
+
 // Why the library did not load in the child: the child's own record, or
 // what became of the child while it loaded.
 std::string loadFailure(ChildProcess &child, const std::optional<std::string> &line,
@@ -72,7 +77,18 @@ std::string loadFailure(ChildProcess &child, const std::optional<std::string> &l
       errorCode = static_cast<DWORD>(std::strtoul(record[2].c_str(), nullptr, 10));
       return record[1];
     }
+    if (record[0] == ChildTag::ThreadEnded && record.size() == 2) {
+      child.AwaitEnd(StartLimitMs, written);
+      return "loading it ended the thread that loaded it, with " + ExitCodeText(codeOf(record[1])) +
+             ": its DllMain, or that of a library it needs, ended it";
+    }
+    if (record[0] == ChildTag::Broken && record.size() == 2)
+      return "the library broke the calling process's report as it loaded: " + record[1];
     return "rotorcheck could not read what its calling process reported: " + *line;
+  }
+  if (!child.ReportBroken().empty()) {
+    child.End(written);
+    return "the library broke the calling process's report as it loaded: " + child.ReportBroken();
   }
   if (child.Ended())
     return "loading it ended the process with " + ExitCodeText(child.ExitCode()) +
@@ -138,9 +154,21 @@ CallOutcome readOutcome(ChildProcess &child, const ChildCall &call, unsigned tim
     if (record[0] == ChildTag::Called)
       if (std::optional<CallOutcome> outcome = OutcomeFromFields(record, 1))
         return *outcome;
+    if (record[0] == ChildTag::ThreadEnded && record.size() == 2) {
+      child.AwaitEnd(timeoutSeconds * 1000, written); // the child ends itself
+      return EndedThreadOutcome(call.entry, call.expression, codeOf(record[1]));
+    }
+    if (record[0] == ChildTag::Broken && record.size() == 2) {
+      child.End(written);
+      return ReportBrokenOutcome(call.expression, record[1]);
+    }
     CallOutcome unreadable{CallOutcome::Kind::Faulted, call.expression, {}, {}, {}};
     unreadable.message = "rotorcheck could not read what its calling process reported: " + *line;
     return unreadable;
+  }
+  if (!child.ReportBroken().empty()) {
+    child.End(written);
+    return ReportBrokenOutcome(call.expression, child.ReportBroken());
   }
   if (child.Ended())
     return EndedProcessOutcome(call.entry, call.expression, child.ExitCode());
@@ -157,8 +185,13 @@ CallOutcome nextOutcome(ChildProcess &child, const ChildCall &call, unsigned tim
   return outcome;
 }
 
-bool tookTheChildDown(const CallOutcome &outcome) {
-  return TraitsOf(outcome.kind).source == OutcomeSource::ChildsEnd;
+// The child is done with: the call took it down, or broke its report.
+bool lastOfTheChild(const CallOutcome &outcome) {
+  return TraitsOf(outcome.kind).source != OutcomeSource::Child;
+}
+
+bool reportBroken(const CallsInChildren &result) {
+  return !result.outcomes.empty() && result.outcomes.back().kind == CallOutcome::Kind::ReportBroken;
 }
 
 constexpr const char *LibraryName = "rotor.dll";
@@ -207,7 +240,7 @@ void callInChild(ChildProcess &child, const std::vector<ChildCall> &entries,
   while (result.outcomes.size() < entries.size() && !tookItDown) {
     result.outcomes.push_back(
         nextOutcome(child, entries[result.outcomes.size()], timeoutSeconds, told));
-    tookItDown = tookTheChildDown(result.outcomes.back());
+    tookItDown = lastOfTheChild(result.outcomes.back());
   }
   if (!tookItDown)
     settleAndEnd(child, timeoutSeconds, settleSeconds, result, told);
@@ -230,6 +263,11 @@ CallsInChildren RunCallsInChildren(const std::wstring &path, const std::vector<C
       error = loadInChild(*child, timeoutSeconds, result, told);
     if (error.empty()) {
       callInChild(*child, entries, timeoutSeconds, settleSeconds, result, told);
+      // What the library does to one report it does to the next: no call
+      // after is believed, nor made.
+      while (reportBroken(result) && result.outcomes.size() < entries.size())
+        result.outcomes.push_back(
+            ReportBrokenOutcome(entries[result.outcomes.size()].expression, {}));
     } else if (result.outcomes.empty()) {
       result.loadError = error;
       return result;

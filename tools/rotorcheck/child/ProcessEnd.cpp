@@ -65,6 +65,29 @@ CallOutcome NotReturnedOutcome(std::string_view entry, std::string expression,
   return outcome;
 }
 
+CallOutcome EndedThreadOutcome(std::string_view entry, std::string expression, std::uint32_t code) {
+  CallOutcome outcome;
+  outcome.kind = CallOutcome::Kind::EndedThread;
+  outcome.expression = std::move(expression);
+  outcome.exitCode = code;
+  outcome.message = who(entry) + " ended the thread that called it, with " + ExitCodeText(code) +
+                    " (ExitThread, or a run-time's _endthread or _endthreadex)";
+  outcome.fix = "an entry must return to its caller: never end the thread it is called on";
+  return outcome;
+}
+
+CallOutcome ReportBrokenOutcome(std::string expression, const std::string &why) {
+  CallOutcome outcome;
+  outcome.kind = CallOutcome::Kind::ReportBroken;
+  outcome.expression = std::move(expression);
+  outcome.message = "the library broke the calling process's report" +
+                    (why.empty() ? std::string() : " during this call: " + why);
+  if (!why.empty())
+    outcome.fix = "a library must write only to handles it opened itself and close none it did "
+                  "not open (its process's standard handles among them)";
+  return outcome;
+}
+
 CallOutcome EndedProcessOutcome(std::string_view entry, std::string expression,
                                 std::uint32_t code) {
   CallOutcome outcome;

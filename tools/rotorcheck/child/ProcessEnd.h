@@ -23,3 +23,11 @@ CallOutcome NotReturnedOutcome(std::string_view entry, std::string expression,
 
 // The outcome of the call during which the process ended with code.
 CallOutcome EndedProcessOutcome(std::string_view entry, std::string expression, std::uint32_t code);
+
+// The outcome of the call that ended the thread it was called on (with
+// ExitThread, say) with code; the calling process then ended.
+CallOutcome EndedThreadOutcome(std::string_view entry, std::string expression, std::uint32_t code);
+
+// The outcome of a call whose report the library broke (why, during it) or
+// that was not made because it had broken it before (why empty).
+CallOutcome ReportBrokenOutcome(std::string expression, const std::string &why);

@@ -33,7 +33,8 @@ struct Resolved {
   std::string path;  // the file found (all but Missing, and System without a file)
   std::string where; // its folder's description
   std::uint16_t machine = 0;
-  std::string whyNotValid;              // NotValidImage
+  std::string whyNotValid; // NotValidImage
+  std::string shadows; // Found: the system's own file of this name, which the loader passes over
   std::optional<PeExportTable> exports; // what the loader finds in it (Found, System)
   std::vector<PeImport> imports;        // Found
 };
@@ -54,6 +55,13 @@ struct Edge {
 struct MissingGroup {
   std::size_t finding = 0;
   std::string dll, path, tail;
+  std::vector<std::string> described; // each function with how it was reached, for the message
+};
+
+// A function the DLL found lacks: its name, and the name with how the
+// import reached it ("rcEnd (rcfwdmid.dll forwards rcMid to it)").
+struct MissingFunction {
+  std::string name, described;
 };
 
 class Walk {
@@ -90,6 +98,7 @@ private:
   }
 
   void visit(const Edge &edge) {
+    result_.delayLoads = result_.delayLoads || edge.delayed;
     const std::string name = shown(edge.import.dll);
     const std::string fileName = DllFileName(name);
     const std::string key = DllNameKey(fileName);
@@ -159,7 +168,7 @@ private:
 
   void checkFunctions(const Resolved &dll, const std::vector<std::string> &chain,
                       const Edge &edge) {
-    std::vector<std::string> missing;
+    std::vector<MissingFunction> missing;
     for (const std::string &function : edge.import.functions) {
       const ExportLookup lookup = FindExport(*dll.exports, function);
       if (lookup.kind == ExportLookup::Kind::Exported)
@@ -168,12 +177,13 @@ private:
         forward(chain, edge, function, lookup.forwardedTo);
         continue;
       }
-      std::string item = describeFunction(function);
+      const std::string name = describeFunction(function);
+      std::string item = name;
       if (lookup.kind == ExportLookup::Kind::Forwarded)
         item += " (forwarded more than " + std::to_string(MaxForwards) + " times)";
       if (!edge.forwardedBy.empty())
         item += " (" + edge.forwardedBy + " to it)";
-      missing.push_back(item);
+      missing.push_back({name, item});
     }
     if (!missing.empty())
       addMissingFunctions(dll, chain, edge, missing);
@@ -196,7 +206,7 @@ private:
   }
 
   void addMissingFunctions(const Resolved &dll, const std::vector<std::string> &chain,
-                           const Edge &edge, const std::vector<std::string> &missing) {
+                           const Edge &edge, const std::vector<MissingFunction> &missing) {
     const std::string key = std::to_string(edge.delayed) + joinedChain(chain);
     auto group = groups_.find(key);
     if (group == groups_.end()) {
@@ -204,7 +214,8 @@ private:
       const std::string tail =
           edge.forwardedBy.empty() ? ", which " + edge.importer + " imports" : "";
       group =
-          groups_.emplace(key, MissingGroup{result_.findings.size(), chain.back(), dll.path, tail})
+          groups_
+              .emplace(key, MissingGroup{result_.findings.size(), chain.back(), dll.path, tail, {}})
               .first;
       add({DependencyFinding::Kind::MissingFunction,
            edge.delayed,
@@ -212,13 +223,28 @@ private:
            {},
            dll.path,
            {},
-           system ? FixForOlderWindows(edge.importer) : fixForMissingFunctions(chain, edge)});
+           system                 ? FixForOlderWindows(edge.importer)
+           : !dll.shadows.empty() ? shadowingFix(dll, chain.back())
+                                  : fixForMissingFunctions(chain, edge)});
       if (system && !search_.systemDllsNote.empty())
         group->second.tail += "; " + search_.systemDllsNote;
     }
     DependencyFinding &finding = result_.findings[group->second.finding];
-    finding.functions.insert(finding.functions.end(), missing.begin(), missing.end());
+    for (const MissingFunction &function : missing) {
+      finding.functions.push_back(function.name);
+      group->second.described.push_back(function.described);
+    }
     finding.message = missingMessage(group->second, finding);
+  }
+
+  // A DLL by the name of one of the system's, found first: not a DLL that
+  // its importer can be built against, but one that keeps the system's own
+  // from loading.
+  static std::string shadowingFix(const Resolved &dll, const std::string &name) {
+    return "remove " + dll.path + " (" + dll.where + "): it has the name of the system's own " +
+           name + " (" + dll.shadows +
+           "), which the loader then passes over; a DLL of the library's own needs a name of "
+           "its own";
   }
 
   static std::string fixForMissingFunctions(const std::vector<std::string> &chain,
@@ -243,13 +269,13 @@ private:
   static std::string missingMessage(const MissingGroup &group, const DependencyFinding &finding) {
     const std::string head = group.dll + " (" + group.path + ") does not export ";
     const std::string delayed = finding.delayLoaded ? "; needed only when it is first called" : "";
-    if (finding.functions.size() == 1)
-      return head + finding.functions.front() + group.tail + delayed;
+    if (group.described.size() == 1)
+      return head + group.described.front() + group.tail + delayed;
     std::string list;
-    for (const std::string &function : finding.functions)
+    for (const std::string &function : group.described)
       list += (list.empty() ? "" : ", ") + function;
-    return head + std::to_string(finding.functions.size()) + " functions" + group.tail + ": " +
-           list + delayed;
+    return head + std::to_string(group.described.size()) + " functions" + group.tail + ": " + list +
+           delayed;
   }
 
   void add(DependencyFinding finding) { result_.findings.push_back(std::move(finding)); }
@@ -292,6 +318,18 @@ private:
     return result;
   }
 
+  // The system's own file of this name, when a system folder holds one.
+  std::string systemCopy(const std::string &fileName) const {
+    for (const DllFolder &folder : search_.folders) {
+      std::error_code error;
+      const std::filesystem::path path = folder.folder / pathOf(fileName);
+      if (folder.kind != DllFolder::Kind::OtherSystem && folder.System() &&
+          std::filesystem::is_regular_file(path, error))
+        return utf8(path);
+    }
+    return {};
+  }
+
   Resolved resolve(const std::string &fileName) const {
     if (search_.providedBySystem && search_.providedBySystem(fileName))
       return providedBySystem(fileName);
@@ -305,10 +343,10 @@ private:
       Resolved result;
       result.path = utf8(path);
       result.where = folder.description;
-      // A file that is there but that the loader cannot map.
+      // A file that is there but that the loader cannot map: the loader
+      // takes the first file of the name and stops there, in the system's
+      // folders too.
       if (!image.valid) {
-        if (folder.System())
-          continue; // the system's own files are not the library author's to fix
         result.state = Resolved::State::NotValidImage;
         result.whyNotValid = image.error;
         return result;
@@ -324,8 +362,10 @@ private:
       }
       result.state = folder.System() ? Resolved::State::System : Resolved::State::Found;
       result.exports = std::move(image.contents.exports);
-      if (!folder.System())
+      if (!folder.System()) {
         result.imports = std::move(image.contents.imports);
+        result.shadows = systemCopy(fileName);
+      }
       return result;
     }
     return other.path.empty() ? Resolved{} : other;

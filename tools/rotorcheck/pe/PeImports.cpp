@@ -58,16 +58,17 @@ struct DescriptorFormat {
   unsigned secondTableField; // the address table, read when the first is 0
   const char *what;
   const char *table; // as the error names it
-  bool sizeEnds;     // whether the directory's size ends the table too
 };
 
-// The loader walks the import descriptors up to the empty one, whatever the
-// directory's size says; delay-load descriptors are walked by the library's
-// own code, which linkers give the table's end.
+// Both tables are read as the code that walks them does, up to the empty
+// descriptor, whatever the directory's size says: the loader walks the
+// import descriptors so, and the system's delay-load helpers the delay-load
+// ones (to load all of a DLL's imports at once, they go from the table's
+// start to its empty descriptor).
 constexpr DescriptorFormat ImportDescriptor{
-    20, 12, 0, 16, "the import directory", "its import table", false};
+    20, 12, 0, 16, "the import directory", "its import table"};
 constexpr DescriptorFormat DelayDescriptor{
-    32, 4, 16, 12, "the delay-load import directory", "its delay-load import table", true};
+    32, 4, 16, 12, "the delay-load import directory", "its delay-load import table"};
 
 std::string hex(pe::Offset value) {
   char text[24];
@@ -104,9 +105,7 @@ void readDescriptors(const pe::Headers &headers, pe::DataDirectory directory,
     Fail(std::string(format.table) + " is damaged: " + error.what());
   }
   const Offset start = headers.sections.FileOffset(directory.rva, format.what);
-  const Offset limit =
-      format.sizeEnds && directory.size >= format.size ? directory.size / format.size : ~Offset{0};
-  for (Offset i = 0; i < limit; ++i) {
+  for (Offset i = 0;; ++i) {
     const Offset at = i * format.size;
     const std::string where = std::string(format.table) + " is damaged at file offset " +
                               hex(start + at) + " (descriptor " + std::to_string(i + 1) + "): ";

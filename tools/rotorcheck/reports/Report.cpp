@@ -20,6 +20,8 @@ constexpr OutcomeTraits Outcomes[] = {
     {Kind::NotLoaded, "not_loaded", "NOT LOADED", true, false, OutcomeSource::Check},
     {Kind::FaultedAfterReturning, "faulted_after_returning", "FAULTED AFTER RETURNING", true, true,
      OutcomeSource::ChildsThreads},
+    {Kind::EndedThread, "ended_thread", "ENDS ITS THREAD", true, true, OutcomeSource::ChildsEnd},
+    {Kind::ReportBroken, "report_broken", "not made", true, false, OutcomeSource::Check},
 };
 
 using HostKind = HostFinding::Kind;
@@ -56,22 +58,39 @@ bool CallFailed(const CallOutcome &call) {
 }
 
 bool LoadingFails(const CheckReport &report) {
-  return report.problem != FileProblem::None || !report.dependencies.findings.empty() ||
+  const std::vector<DependencyFinding> &findings = report.dependencies.findings;
+  return report.problem != FileProblem::None ||
+         std::any_of(findings.begin(), findings.end(),
+                     [](const DependencyFinding &finding) { return !finding.delayLoaded; }) ||
          !report.hostFindings.empty() || report.calls == CallsState::ArchitectureMismatch ||
          report.calls == CallsState::LoadFailed;
+}
+
+bool DelayLoadingFails(const CheckReport &report) {
+  const std::vector<DependencyFinding> &findings = report.dependencies.findings;
+  return std::any_of(findings.begin(), findings.end(),
+                     [](const DependencyFinding &finding) { return finding.delayLoaded; });
 }
 
 bool RowFails(const EntryRow &row) {
   return row.verdict.status != ExportStatus::Exact || CallFailed(row.call);
 }
 
-int ExitStatus(const CheckReport &report) {
-  if (report.problem != FileProblem::None)
+namespace {
+
+int checkedStatus(const CheckReport &report) {
+  if (report.problem != FileProblem::None || !report.runFailures.empty())
     return 2;
-  if (LoadingFails(report) || report.added.fails ||
+  if (LoadingFails(report) || DelayLoadingFails(report) || report.added.fails ||
       std::any_of(report.rows.begin(), report.rows.end(), RowFails))
     return 1;
   return report.rows.size() == RotorEntries.size() ? 0 : 1;
+}
+
+} // namespace
+
+int ExitStatus(const CheckReport &report) {
+  return std::max(checkedStatus(report), report.leastStatus);
 }
 
 std::string ArchitectureSentence(const CheckReport &report) {

@@ -19,13 +19,15 @@ struct ShownValue {
 };
 
 struct CallOutcome {
-  // NotReturned and EndedProcess: the entry did not come back to its caller
-  // (the calls run in a process of their own, which was ended or ended
-  // itself). Breach: it came back, having broken its call's contract.
-  // NotLoaded: an entry before ended its process, and the library did not
-  // load again for this one. FaultedAfterReturning: it returned, and then a
-  // thread it started faulted (one that faulted while the call ran makes it
-  // Faulted).
+  // NotReturned, EndedProcess and EndedThread: the entry did not come back
+  // to its caller (the calls run in a process of their own, which was ended
+  // or ended itself, or whose calling thread the entry ended). Breach: it
+  // came back, having broken its call's contract. NotLoaded: an entry before
+  // ended its process, and the library did not load again for this one.
+  // FaultedAfterReturning: it returned, and then a thread it started faulted
+  // (one that faulted while the call ran makes it Faulted). ReportBroken: the
+  // library broke the stream of records that the calling process reports
+  // each call in, during this call or one before.
   enum class Kind {
     NotMade,
     Returned,
@@ -35,14 +37,16 @@ struct CallOutcome {
     NotReturned,
     EndedProcess,
     NotLoaded,
-    FaultedAfterReturning
+    FaultedAfterReturning,
+    EndedThread,
+    ReportBroken
   };
   Kind kind = Kind::NotMade;
   std::string expression;        // "Multiply(123.456, 456.789)"
   std::vector<ShownValue> shown; // when Returned
   std::string message;           // the fault (Faulted), or why not made / not found
   std::string fix;               // for an entry that broke its call's contract: what to change
-  std::uint32_t exitCode = 0;    // EndedProcess: the process's exit code
+  std::uint32_t exitCode = 0;    // EndedProcess, EndedThread: the process's or thread's exit code
   unsigned timeoutSeconds = 0;   // NotReturned: how long it was given
   LibraryOutput output{};        // what the library wrote during the call
 };
@@ -97,6 +101,7 @@ struct DependencyFinding {
 
 struct DependencyCheck {
   bool made = false;               // the import tables were read
+  bool delayLoads = false;         // some DLL is delay-loaded
   std::vector<std::string> needed; // every DLL needed, in the order first met
   std::vector<DependencyFinding> findings;
 };
@@ -170,18 +175,28 @@ struct CheckReport {
   std::vector<HostFinding> hostFindings;
   LibraryOutput outputOutsideCalls; // written as it loaded or unloaded
   AddedChecks added;                // --cases, --sweep
+  // What the run was asked for and could not do, each making the exit
+  // status 2: "cannot write the JUnit report to X", "nothing recorded: ...".
+  std::vector<std::string> runFailures;
+  int leastStatus = 0; // 2 also when an older build to compare could not be read
 };
 
 // The library cannot be loaded as the program would load it: the file, its
-// architecture, a DLL it needs, Windows' own verdict or what it did to its
-// host (HostFinding). The JUnit case for loading fails exactly then.
+// architecture, a DLL it needs at start, Windows' own verdict or what it did
+// to its host (HostFinding). The JUnit case for loading fails exactly then
+// (and "loads_ok" is false).
 bool LoadingFails(const CheckReport &report);
+// A delay-loaded DLL would fail the call that first needs it: the library
+// loads, but this is something to fix, with a JUnit case of its own.
+bool DelayLoadingFails(const CheckReport &report);
 // The entry's row is something to fix: its export or its call. Its JUnit
 // case fails exactly then.
 bool RowFails(const EntryRow &row);
 
 // 0: all six exported exactly and every call made returned; 1: anything to
-// fix; 2: no file, an unreadable one or not a valid PE.
+// fix; 2: no file, an unreadable one or not a valid PE, or something the run
+// was asked for that it could not do. The one status every rendering states
+// and the process exits with.
 int ExitStatus(const CheckReport &report);
 
 // "rotor.dll is 64-bit; TessarinTest is 32-bit and cannot load it", or, with

@@ -87,7 +87,8 @@ std::string call(const CallOutcome &outcome) {
   }
   if (outcome.kind == CallOutcome::Kind::NotReturned)
     fields.push_back(field("timeout_seconds", std::to_string(outcome.timeoutSeconds)));
-  if (outcome.kind == CallOutcome::Kind::EndedProcess)
+  if (outcome.kind == CallOutcome::Kind::EndedProcess ||
+      outcome.kind == CallOutcome::Kind::EndedThread)
     fields.push_back(field("exit_code", std::to_string(outcome.exitCode)));
   if (!outcome.fix.empty())
     fields.push_back(field("fix", text(outcome.fix)));
@@ -215,6 +216,10 @@ std::string RenderJson(const CheckReport &report) {
   }
   if (!report.added.jsonMembers.empty())
     fields.push_back(report.added.jsonMembers);
+  std::vector<std::string> failures;
+  for (const std::string &failure : report.runFailures)
+    failures.push_back(text(failure));
+  fields.push_back(field("run_failures", array(failures)));
   fields.push_back(field("loads_ok", LoadingFails(report) ? "false" : "true"));
   fields.push_back(field("exit_status", std::to_string(ExitStatus(report))));
   return object(fields) + "\n";

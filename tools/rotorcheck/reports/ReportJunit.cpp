@@ -1,7 +1,8 @@
 // The report as JUnit XML, which CI systems show as test results: one test
 // suite per run, a test case for whether the program can load the library
-// (the file, its architecture, its dependencies, Windows' own verdict) and
-// one per entry (its export and its call), each failure with its fix.
+// (the file, its architecture, the DLLs it needs at start, Windows' own
+// verdict), one per entry (its export and its call) and, for a library that
+// delay-loads DLLs, one for those, each failure with its fix.
 #include "pe/Machine.h"
 #include "reports/JsonText.h"
 #include "reports/Report.h"
@@ -66,8 +67,9 @@ TestCase loadCase(const CheckReport &report) {
     test.output +=
         "\n" + RenderLibraryOutput(OutputOutsideCallsHeading, report.outputOutsideCalls, "");
   for (const DependencyFinding &finding : report.dependencies.findings)
-    addFailure(test, finding.delayLoaded ? "delay-loaded dependency" : "dependency",
-               DescribeFinding(finding), DescribeFinding(finding) + "\nfix: " + finding.fix);
+    if (!finding.delayLoaded)
+      addFailure(test, "dependency", DescribeFinding(finding),
+                 DescribeFinding(finding) + "\nfix: " + finding.fix);
   for (const HostFinding &finding : report.hostFindings)
     addFailure(test, std::string(TraitsOf(finding.kind).key), finding.message,
                finding.message + "\nfix: " + finding.fix);
@@ -75,6 +77,17 @@ TestCase loadCase(const CheckReport &report) {
     addFailure(test, "architecture", ArchitectureSentence(report), report.callsNote);
   else if (report.calls == CallsState::LoadFailed)
     addFailure(test, "load", report.callsNote, report.callsNote);
+  return test;
+}
+
+// The library loads without its delay-loaded DLLs; the call that first
+// needs one of them would fail.
+TestCase delayLoadCase(const CheckReport &report) {
+  TestCase test{report.fileName + " delay-loaded DLLs", {}, {}};
+  for (const DependencyFinding &finding : report.dependencies.findings)
+    if (finding.delayLoaded)
+      addFailure(test, "delay-loaded dependency", DescribeFinding(finding),
+                 DescribeFinding(finding) + "\nfix: " + finding.fix);
   return test;
 }
 
@@ -119,6 +132,8 @@ std::string RenderJunit(const CheckReport &report) {
   std::vector<TestCase> tests{loadCase(report)};
   for (const EntryRow &row : report.rows)
     tests.push_back(entryCase(row));
+  if (report.dependencies.delayLoads || DelayLoadingFails(report))
+    tests.push_back(delayLoadCase(report));
   for (const AddedCase &added : report.added.testCases) {
     tests.push_back({added.name, {}, added.output});
     if (!added.failureType.empty())

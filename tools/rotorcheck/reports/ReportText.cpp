@@ -90,7 +90,8 @@ std::string hostRows(const std::vector<HostFinding> &findings) {
 
 std::string summary(const CheckReport &report, int status) {
   if (report.problem != FileProblem::None)
-    return "nothing checked";
+    return joined(report.runFailures, "; ") + (report.runFailures.empty() ? "" : "; ") +
+           "nothing checked";
   const auto count = [&](auto &&predicate) {
     return std::count_if(report.rows.begin(), report.rows.end(), predicate);
   };
@@ -114,6 +115,7 @@ std::string summary(const CheckReport &report, int status) {
   if (const std::size_t dlls = report.dependencies.findings.size(); dlls > 0)
     parts.push_back(std::to_string(dlls) +
                     (dlls == 1 ? " dependency problem" : " dependency problems"));
+  parts.insert(parts.end(), report.runFailures.begin(), report.runFailures.end());
   if (report.calls == CallsState::ArchitectureMismatch && !report.otherEdition.empty())
     parts.push_back("use " + report.otherEdition + " for " + report.fileName);
   else if (report.calls == CallsState::ArchitectureMismatch ||
