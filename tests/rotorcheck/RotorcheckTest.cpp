@@ -479,8 +479,8 @@ TEST(Rotorcheck, EntriesThatHangOrEndTheProcessAreNamedAndTheRestStillRun) {
            "address ",
            // RaiseException called straight from the library: placed there on
            // both editions, not at a word another DLL's earlier call left
-           std::string("in module 'rotor.dll' escaped the entry\"},\"ok\":false},{\"entry\":"
-                       "\"ANDER\""),
+           std::string("in module 'rotor.dll' escaped the entry\"},\"host\":\"delphi\","
+                       "\"ok\":false},{\"entry\":\"ANDER\""),
            std::string("\"shows\":{\"ledResult\":\"on\"}"),
            std::string("\"calls\":\"made\""),
            std::string("\"exit_status\":1}"),
