@@ -3,9 +3,9 @@
 #include "RotorEntries.h"
 
 #include "conversions/FloatStore.h"
-#include "guard/EntryCall.h"
-#include "guard/FloatingPointState.h"
-#include "guard/ForeignLoad.h"
+#include "guard/call/EntryCall.h"
+#include "guard/call/ForeignLoad.h"
+#include "guard/floating/FloatingPointState.h"
 
 #include <windows.h>
 

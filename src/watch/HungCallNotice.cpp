@@ -1,7 +1,7 @@
 #include "HungCallNotice.h"
 
 #include "conversions/IntToStr.h"
-#include "guard/EntryCallWatch.h"
+#include "guard/call/EntryCallWatch.h"
 
 #include <commctrl.h>
 

@@ -2,7 +2,7 @@
 
 #include "conversions/Errors.h"
 #include "forms/Application.h"
-#include "guard/RaiseFault.h"
+#include "guard/faults/RaiseFault.h"
 
 namespace {
 

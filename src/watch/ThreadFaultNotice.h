@@ -6,7 +6,7 @@
 // the application's thread (its message loop takes it, or the loop of a box
 // already open), naming the thread, where it started and during which call,
 // the fault in a guarded call's words, and that the thread was ended.
-#include "guard/ForeignThreads.h"
+#include "guard/faults/ForeignThreads.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 #include "ShimRotorLibrary.h"
 #include "StackDrift.h"
 #include "TessarinLibrary.h"
-#include "guard/GuardErrors.h"
+#include "guard/faults/GuardErrors.h"
 
 #include <dlfcn.h>
 

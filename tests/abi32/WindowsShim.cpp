@@ -1,5 +1,5 @@
 #include "ShimRotorLibrary.h"
-#include "guard/ForeignThreads.h"
+#include "guard/faults/ForeignThreads.h"
 #include "windows.h"
 
 #include <dlfcn.h>

@@ -2,10 +2,10 @@
 // guarded call, and the control values a call runs under. Real 64-bit
 // Windows reports SSE traps as "multiple traps/faults" and leaves the kind to
 // the saved MXCSR; Wine names the kind in the code. Both forms are here.
-#include "guard/FaultKind.h"
-#include "guard/FloatingPointHosts.h"
-#include "guard/FloatingPointState.h"
-#include "guard/GuardedCall.h"
+#include "guard/call/GuardedCall.h"
+#include "guard/faults/FaultKind.h"
+#include "guard/floating/FloatingPointHosts.h"
+#include "guard/floating/FloatingPointState.h"
 
 #include <windows.h>
 

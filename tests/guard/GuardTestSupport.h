@@ -3,8 +3,8 @@
 // processor's floating-point control (the product's own accessors), and
 // catching the error a guarded call raises.
 #include "conversions/Errors.h"
-#include "guard/FloatingPointState.h"
-#include "guard/GuardedCall.h"
+#include "guard/call/GuardedCall.h"
+#include "guard/floating/FloatingPointState.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // Faults raised inside a foreign library, called directly under the guard.
 #include "GuardTestSupport.h"
-#include "guard/FaultKind.h"
-#include "guard/GuardErrors.h"
+#include "guard/faults/FaultKind.h"
+#include "guard/faults/GuardErrors.h"
 
 #include <cfloat>
 #include <cmath>

@@ -8,7 +8,7 @@
 // message then says that the clean-up could not run.
 #include "AddressDigits.h"
 #include "GuardTestSupport.h"
-#include "guard/GuardErrors.h"
+#include "guard/faults/GuardErrors.h"
 
 #include <delayimp.h>
 

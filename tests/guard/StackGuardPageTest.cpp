@@ -1,10 +1,10 @@
 // Where the guard page goes back after a stack overflow, and that no frame in
 // use ever lies on it: another thread reading an object on this thread's
 // stack would meet the guard page and end the process.
-#include "guard/StackGuardPage.h"
+#include "guard/faults/StackGuardPage.h"
 #include "GuardTestSupport.h"
-#include "guard/ThreadBlock.h"
 #include "win32/KernelHandle.h"
+#include "win32/ThreadBlock.h"
 
 #include <windows.h>
 

@@ -7,13 +7,13 @@
 // test program's own run-time throws them, and one throw of each run-time
 // is raised through a guarded call of the fault library, whose error then
 // names it.
-#include "guard/ThrownObject.h"
+#include "guard/faults/ThrownObject.h"
 #include "../fixtures/ThrownShapes.h"
 #include "GuardTestSupport.h"
-#include "guard/ExceptionCodes.h"
-#include "guard/GuardErrors.h"
-#include "guard/MsvcTypeName.h"
-#include "guard/ThrownNames.h"
+#include "guard/faults/ExceptionCodes.h"
+#include "guard/faults/GuardErrors.h"
+#include "guard/faults/MsvcTypeName.h"
+#include "guard/faults/ThrownNames.h"
 
 #include <cstring>
 #include <exception>

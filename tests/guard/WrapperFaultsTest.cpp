@@ -4,7 +4,7 @@
 #include "GuardTestSupport.h"
 #include "RotorFixture.h"
 #include "TessarinLibrary.h"
-#include "guard/GuardErrors.h"
+#include "guard/faults/GuardErrors.h"
 
 #include <cfloat>
 #include <regex>

@@ -1,6 +1,6 @@
 #pragma once
 // What a wrapper call raises when the entry breaks its contract with it.
-#include "guard/GuardErrors.h"
+#include "guard/faults/GuardErrors.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
 // The watch on entry calls (what the hung-call notice hangs on): each call of
 // an entry that was found is watched from just before it to just after it,
 // however it ends, and only while a watch is installed.
-#include "guard/EntryCallWatch.h"
+#include "guard/call/EntryCallWatch.h"
 #include "RotorFixture.h"
 #include "TessarinLibrary.h"
 #include "conversions/Errors.h"

@@ -11,8 +11,8 @@
 #include "RotorFixture.h"
 #include "TessarinLibrary.h"
 #include "conversions/Conversions.h"
-#include "guard/FloatingPointState.h"
-#include "guard/GuardErrors.h"
+#include "guard/faults/GuardErrors.h"
+#include "guard/floating/FloatingPointState.h"
 
 #include <windows.h>
 

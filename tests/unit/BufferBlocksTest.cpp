@@ -1,7 +1,7 @@
 // The pattern checks and copies of a guarded text buffer give one answer in
 // every width the processor has: each changed byte is seen wherever it lies
 // in a block, and copies are exact.
-#include "guard/BufferBlocks.h"
+#include "guard/buffers/BufferBlocks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // One check of a rotor library: find it, read its export table from the
 // file, and (when it can be loaded) call its entries.
-#include "guard/FloatingPointHosts.h"
+#include "guard/floating/FloatingPointHosts.h"
 #include "reports/Report.h"
 
 #include <optional>

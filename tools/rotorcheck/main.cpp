@@ -8,7 +8,7 @@
 #include "answers/AnswerChecks.h"
 #include "child/ChildEnd.h"
 #include "conversions/FormatSettings.h"
-#include "guard/FloatingPointHosts.h"
+#include "guard/floating/FloatingPointHosts.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "BufferBlocks.h"
+#include "guard/buffers/BufferBlocks.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "GuardedTextBuffer.h"
+#include "guard/buffers/GuardedTextBuffer.h"
 
-#include "BufferBlocks.h"
+#include "guard/buffers/BufferBlocks.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <new>
 
 #if defined(_WIN32)
-#include "ThreadBlock.h"
+#include "win32/ThreadBlock.h"
 
 #include <windows.h>
 #endif

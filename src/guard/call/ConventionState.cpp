@@ -1,7 +1,7 @@
 // The state after an entry's call that the convention expects back on both
 // architectures: the direction flag, the x87 register stack and control word,
 // and MXCSR's control bits.
-#include "ConventionThunk.h"
+#include "guard/call/ConventionThunk.h"
 
 #include <bit>
 #include <cstring>

@@ -8,7 +8,7 @@
 // caller's registers back, clears the direction flag and empties the x87
 // stack before it returns, so that an entry that broke the convention is
 // named instead of corrupting its caller.
-#include "FloatingPointState.h"
+#include "guard/floating/FloatingPointState.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,7 +1,7 @@
 // The 64-bit Windows thunk. On x64 an entry that returns at all came back
 // with the stack pointer it was given, so the thunk keeps its record's address
 // on its own frame; everything else the entry may have changed.
-#include "ConventionThunk.h"
+#include "guard/call/ConventionThunk.h"
 
 #include <cstddef>
 

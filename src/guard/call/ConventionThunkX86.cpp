@@ -2,7 +2,7 @@
 // the stack pointer included, so after the call it moves well below wherever
 // the stack pointer was left and asks for its record, kept per thread,
 // through a plain function call.
-#include "ConventionThunk.h"
+#include "guard/call/ConventionThunk.h"
 
 #include <cstddef>
 

@@ -1,11 +1,11 @@
-#include "EntryCall.h"
+#include "guard/call/EntryCall.h"
 
-#include "EntryCallWatch.h"
-#include "FloatingPointState.h"
-#include "ForeignThreads.h"
-#include "GuardErrors.h"
-#include "GuardedCall.h"
 #include "conversions/IntToStr.h"
+#include "guard/call/EntryCallWatch.h"
+#include "guard/call/GuardedCall.h"
+#include "guard/faults/ForeignThreads.h"
+#include "guard/faults/GuardErrors.h"
+#include "guard/floating/FloatingPointState.h"
 
 #include <cstring>
 #include <initializer_list>

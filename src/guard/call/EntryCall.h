@@ -8,10 +8,10 @@
 // EContractBreach (the stack pointer, the preserved registers, then the
 // direction flag, the x87 register stack and the control words), and so does
 // a write before or past a text buffer.
-#include "ConventionThunk.h"
-#include "FloatingPointState.h"
-#include "GuardErrors.h"
-#include "GuardedTextBuffer.h"
+#include "guard/buffers/GuardedTextBuffer.h"
+#include "guard/call/ConventionThunk.h"
+#include "guard/faults/GuardErrors.h"
+#include "guard/floating/FloatingPointState.h"
 
 #include <array>
 #include <cstdint>

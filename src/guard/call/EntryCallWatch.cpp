@@ -1,4 +1,4 @@
-#include "EntryCallWatch.h"
+#include "guard/call/EntryCallWatch.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "ForeignLoad.h"
+#include "guard/call/ForeignLoad.h"
 
-#include "ForeignThreads.h"
+#include "guard/faults/ForeignThreads.h"
 
 ForeignLoad LoadForeignLibrary(const wchar_t *name, const ArmedForCalls &armed) {
   ForeignLoad load;

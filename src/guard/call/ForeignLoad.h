@@ -8,7 +8,7 @@
 // back exactly what its call was given. The start-up may leave that control
 // changed (traps unmasked, another precision or rounding); the calls' own is
 // set again after every load, and the caller learns what had changed.
-#include "FloatingPointState.h"
+#include "guard/floating/FloatingPointState.h"
 
 #include <windows.h>
 

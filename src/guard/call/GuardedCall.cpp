@@ -5,11 +5,11 @@
 // __builtin_setjmp/__builtin_longjmp jump without unwinding anything more;
 // the C library's longjmp on 64-bit Windows unwinds through the frames
 // instead, and foreign frames without unwind data make that crash.
-#include "GuardedCall.h"
+#include "guard/call/GuardedCall.h"
 
-#include "GuardFrame.h"
-#include "RaiseFault.h"
-#include "StackGuardPage.h"
+#include "guard/faults/GuardFrame.h"
+#include "guard/faults/RaiseFault.h"
+#include "guard/faults/StackGuardPage.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 // three words out; both are tried, class by class. The class name is a ShortString
 // (UTF-8), the Message a UnicodeString: a pointer to its UTF-16 text, with
 // its code page, unit size, reference count and length just before it.
-#include "ForeignMemory.h"
-#include "PascalObject.h"
-#include "ThrownObject.h"
+#include "guard/faults/ForeignMemory.h"
+#include "guard/faults/PascalObject.h"
+#include "guard/faults/ThrownObject.h"
 
 namespace {
 

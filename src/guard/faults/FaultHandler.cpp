@@ -5,8 +5,8 @@
 // system's dispatch could not reach the call's frame (the code broke its
 // handler chain or its stack, or too little stack is left for the dispatch
 // to run), where the process would otherwise end.
-#include "GuardFrame.h"
-#include "StackGuardPage.h"
+#include "guard/faults/GuardFrame.h"
+#include "guard/faults/StackGuardPage.h"
 
 #include <system_error>
 

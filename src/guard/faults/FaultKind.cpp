@@ -1,4 +1,4 @@
-#include "FaultKind.h"
+#include "guard/faults/FaultKind.h"
 
 #include <windows.h>
 

@@ -4,7 +4,8 @@
 // that name no single trap (real 64-bit Windows reports SSE traps that way):
 // for those, the floating-point status saved with the fault tells which trap
 // fired.
-#include "ExceptionCodes.h"
+#include "guard/faults/ExceptionCodes.h"
+#include "guard/floating/TrapBits.h"
 
 #include <cstdint>
 
@@ -32,19 +33,6 @@ enum class FaultKind {
   DelayLoadModule,     // a delay-loaded DLL that could not be loaded
   DelayLoadFunction,   // a function missing from a delay-loaded DLL
 };
-
-// Trap bits in the layout shared by the x87 status word, the x87 control
-// word's masks and MXCSR (flags in bits 0-5, masks in bits 7-12).
-namespace TrapBit {
-constexpr unsigned Invalid = 0x01;
-constexpr unsigned Denormal = 0x02;
-constexpr unsigned ZeroDivide = 0x04;
-constexpr unsigned Overflow = 0x08;
-constexpr unsigned Underflow = 0x10;
-constexpr unsigned Inexact = 0x20;
-constexpr unsigned All = 0x3F;
-constexpr unsigned MxcsrMaskShift = 7; // MXCSR's masks lie 7 bits above its flags
-} // namespace TrapBit
 
 // The traps whose flag is set and whose mask is clear, as TrapBit values.
 unsigned MxcsrRaisedTraps(std::uint32_t mxcsr);

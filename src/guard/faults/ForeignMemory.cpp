@@ -1,4 +1,4 @@
-#include "ForeignMemory.h"
+#include "guard/faults/ForeignMemory.h"
 
 #include <windows.h>
 

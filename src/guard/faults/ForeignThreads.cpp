@@ -1,9 +1,9 @@
-#include "ForeignThreads.h"
+#include "guard/faults/ForeignThreads.h"
 
-#include "GuardErrors.h"
-#include "GuardFrame.h"
-#include "RaiseFault.h"
 #include "conversions/IntToStr.h"
+#include "guard/faults/GuardErrors.h"
+#include "guard/faults/GuardFrame.h"
+#include "guard/faults/RaiseFault.h"
 #include "win32/KernelHandle.h"
 #include "win32/SystemEntry.h"
 

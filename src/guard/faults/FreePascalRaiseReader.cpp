@@ -7,9 +7,9 @@
 // built with long strings, so an Exception's Message is an AnsiString: a
 // pointer to its text, with its code page, unit size, reference count and
 // length just before it.
-#include "ForeignMemory.h"
-#include "PascalObject.h"
-#include "ThrownObject.h"
+#include "guard/faults/ForeignMemory.h"
+#include "guard/faults/PascalObject.h"
+#include "guard/faults/ThrownObject.h"
 
 namespace {
 

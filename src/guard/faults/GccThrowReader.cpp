@@ -13,8 +13,8 @@
 // rather than calling what(), which would run the library's code in the
 // middle of the dispatch. The other std::exception classes' what() answers
 // a text of the library's code, not of the object, and is left out.
-#include "ForeignMemory.h"
-#include "ThrownObject.h"
+#include "guard/faults/ForeignMemory.h"
+#include "guard/faults/ThrownObject.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
-#include "GccUnwind.h"
+#include "guard/faults/GccUnwind.h"
 
-#include "FaultKind.h"
-#include "ForeignMemory.h"
+#include "guard/faults/FaultKind.h"
+#include "guard/faults/ForeignMemory.h"
 
 #include <cstdint>
 

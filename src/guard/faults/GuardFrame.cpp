@@ -1,7 +1,7 @@
 // The guard frames of this thread: which one is innermost, what a fault
 // leaves in it, and the way back to it.
-#include "GuardFrame.h"
-#include "RaiserOnStack.h"
+#include "guard/faults/GuardFrame.h"
+#include "guard/faults/RaiserOnStack.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 // the frame; so does the frame's handler when the unwind itself raised. The
 // frames themselves, which is innermost and what a fault leaves in one, are
 // GuardFrame.cpp's.
-#include "FaultKind.h"
-#include "FloatingPointState.h"
-#include "ThreadBlock.h"
-#include "ThrownObject.h"
+#include "guard/faults/FaultKind.h"
+#include "guard/faults/ThrownObject.h"
+#include "guard/floating/FloatingPointState.h"
+#include "win32/ThreadBlock.h"
 
 #include <windows.h>
 

@@ -4,9 +4,9 @@
 // their own handlers. The handler then unwinds those frames for real, as a
 // language's handler does before it runs its except block, to a landing in
 // the trampoline.
-#include "GccUnwind.h"
-#include "GuardFrame.h"
-#include "UnwindStep.h"
+#include "guard/faults/GccUnwind.h"
+#include "guard/faults/GuardFrame.h"
+#include "guard/faults/UnwindStep.h"
 
 #if !defined(__x86_64__) || !defined(_WIN32)
 #error "this is the 64-bit Windows guard frame"

@@ -5,7 +5,7 @@
 // language's handler does before it runs its except block: every record
 // above the frame's is called once more, marked as unwinding, and taken off
 // the chain.
-#include "GuardFrame.h"
+#include "guard/faults/GuardFrame.h"
 
 #if !defined(__i386__)
 #error "this is the 32-bit x86 guard frame"

@@ -14,8 +14,8 @@
 // the middle of the dispatch; the library's own std::exception classes keep
 // their message there and do not override what(). A class of the author's
 // that overrides it shows the message its base was built with.
-#include "ForeignMemory.h"
-#include "ThrownObject.h"
+#include "guard/faults/ForeignMemory.h"
+#include "guard/faults/ThrownObject.h"
 
 #include <windows.h>
 

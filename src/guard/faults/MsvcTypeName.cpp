@@ -1,4 +1,4 @@
-#include "MsvcTypeName.h"
+#include "guard/faults/MsvcTypeName.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "PascalObject.h"
+#include "guard/faults/PascalObject.h"
 
-#include "ForeignMemory.h"
+#include "guard/faults/ForeignMemory.h"
 
 #include <cstring>
 

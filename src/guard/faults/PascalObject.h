@@ -4,7 +4,7 @@
 // names the class and its parent), and an Exception's first field after it
 // is its Message. Each run-time lays out the header and the string its own
 // way; a PascalClassLayout says where.
-#include "ThrownObject.h"
+#include "guard/faults/ThrownObject.h"
 
 #include <cstdint>
 

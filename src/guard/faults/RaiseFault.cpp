@@ -1,11 +1,11 @@
-#include "RaiseFault.h"
+#include "guard/faults/RaiseFault.h"
 
-#include "ExceptionCodes.h"
-#include "ForeignMemory.h"
-#include "GuardErrors.h"
-#include "ThrownNames.h"
 #include "conversions/Errors.h"
 #include "conversions/IntToStr.h"
+#include "guard/faults/ExceptionCodes.h"
+#include "guard/faults/ForeignMemory.h"
+#include "guard/faults/GuardErrors.h"
+#include "guard/faults/ThrownNames.h"
 #include "win32/ProgramFolder.h"
 
 #include <windows.h>

@@ -1,6 +1,6 @@
 #pragma once
 // Turning a fault recorded inside a guarded call into the program's error.
-#include "GuardFrame.h"
+#include "guard/faults/GuardFrame.h"
 
 #include <string>
 #include <string_view>

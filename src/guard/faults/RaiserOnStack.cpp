@@ -6,12 +6,12 @@
 // just past a call instruction in a module's code) outside the system's DLLs
 // is taken: best one whose call went to the system's function the exception
 // lies in, else one whose call went into the system's DLLs.
-#include "RaiserOnStack.h"
+#include "guard/faults/RaiserOnStack.h"
 
-#include "GuardFrame.h"
-#include "ThreadBlock.h"
+#include "guard/faults/GuardFrame.h"
+#include "win32/ThreadBlock.h"
 #if defined(__x86_64__)
-#include "UnwindStep.h"
+#include "guard/faults/UnwindStep.h"
 #endif
 
 #include <cstddef>

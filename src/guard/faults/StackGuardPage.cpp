@@ -5,9 +5,9 @@
 // main thread's stack) meets the guard page, which is not on its own stack,
 // and the process ends. So the page just below the caller, as Windows' own
 // run-time does.
-#include "StackGuardPage.h"
+#include "guard/faults/StackGuardPage.h"
 
-#include "ThreadBlock.h"
+#include "win32/ThreadBlock.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#include "ThrownNames.h"
+#include "guard/faults/ThrownNames.h"
 
-#include "MsvcTypeName.h"
+#include "guard/faults/MsvcTypeName.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 // the type or class, and the message in quotes, as in
 // std::runtime_error ("rotor: boom") or EMyError ("boom"). Made after the
 // call, from what the readers copied (ThrownObject.h).
-#include "ThrownObject.h"
+#include "guard/faults/ThrownObject.h"
 
 #include <cstddef>
 #include <string>

@@ -1,7 +1,7 @@
-#include "ThrownObject.h"
+#include "guard/faults/ThrownObject.h"
 
-#include "ExceptionCodes.h"
-#include "ForeignMemory.h"
+#include "guard/faults/ExceptionCodes.h"
+#include "guard/faults/ForeignMemory.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "FloatingPointState.h"
+#include "guard/floating/FloatingPointState.h"
 
-#include "FaultKind.h"
-#include "FloatingPointHosts.h"
+#include "guard/floating/FloatingPointHosts.h"
+#include "guard/floating/TrapBits.h"
 
 #include <xmmintrin.h>
 

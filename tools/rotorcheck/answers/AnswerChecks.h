@@ -4,7 +4,7 @@
 // answers (--record), a comparison with an older build (--compare), under
 // the same host, and the same calls under every host (--hosts).
 #include "answers/CaseFile.h"
-#include "guard/FloatingPointHosts.h"
+#include "guard/floating/FloatingPointHosts.h"
 #include "reports/Report.h"
 
 #include <optional>

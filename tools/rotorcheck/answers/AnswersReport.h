@@ -5,7 +5,7 @@
 // cases (one per case, one per entry swept). Portable.
 #include "answers/CaseAnswer.h"
 #include "answers/EdgeSweep.h"
-#include "guard/FloatingPointHosts.h"
+#include "guard/floating/FloatingPointHosts.h"
 #include "reports/Report.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #include "answers/BuildComparison.h"
 
-#include "guard/FloatingPointHosts.h"
+#include "guard/floating/FloatingPointHosts.h"
 #include "reports/JsonText.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // answer or error differs, side by side, as a section of the report of the
 // new build. Portable.
 #include "answers/CaseAnswer.h"
-#include "guard/FloatingPointHosts.h"
+#include "guard/floating/FloatingPointHosts.h"
 #include "reports/Report.h"
 
 #include <string>

@@ -4,7 +4,7 @@
 #include "conversions/Errors.h"
 #include "conversions/FloatToStr.h"
 #include "conversions/StrToFloat.h"
-#include "guard/FloatingPointHosts.h"
+#include "guard/floating/FloatingPointHosts.h"
 
 #include <algorithm>
 #include <charconv>

@@ -2,7 +2,7 @@
 // Case calls made in child processes of rotorcheck (child/CaseRun.h), as
 // the answers read them: one answer a call, or why the library did not load.
 #include "answers/CaseAnswer.h"
-#include "guard/FloatingPointHosts.h"
+#include "guard/floating/FloatingPointHosts.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // in calling processes of its own (HostsReport.h says what the report makes
 // of them).
 #include "answers/CaseAnswer.h"
-#include "guard/FloatingPointHosts.h"
+#include "guard/floating/FloatingPointHosts.h"
 #include "reports/Report.h"
 
 #include <string>

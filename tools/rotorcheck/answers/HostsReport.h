@@ -8,7 +8,7 @@
 // difference (it expects each host's answer) or fails under the hosts whose
 // answer it does not expect. Portable.
 #include "answers/CaseAnswer.h"
-#include "guard/FloatingPointHosts.h"
+#include "guard/floating/FloatingPointHosts.h"
 #include "reports/Report.h"
 
 #include <string>

@@ -7,10 +7,10 @@
 #include "child/RecordFrame.h"
 #include "child/ThreadRecords.h"
 #include "conversions/FormatSettings.h"
-#include "guard/FloatingPointHosts.h"
-#include "guard/FloatingPointState.h"
-#include "guard/ForeignThreads.h"
-#include "guard/RaiseFault.h"
+#include "guard/faults/ForeignThreads.h"
+#include "guard/faults/RaiseFault.h"
+#include "guard/floating/FloatingPointHosts.h"
+#include "guard/floating/FloatingPointState.h"
 #include "win32/KernelHandle.h"
 
 #include <windows.h>

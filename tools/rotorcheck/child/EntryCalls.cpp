@@ -5,8 +5,8 @@
 #include "WinText.h"
 #include "conversions/Conversions.h"
 #include "forms/Layout.h"
-#include "guard/ForeignLoad.h"
-#include "guard/GuardErrors.h"
+#include "guard/call/ForeignLoad.h"
+#include "guard/faults/GuardErrors.h"
 #include "uTessarinTest.h"
 
 #include <algorithm>

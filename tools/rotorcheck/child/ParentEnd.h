@@ -5,7 +5,7 @@
 // process takes only that child down: a hung one is ended after the time
 // limit, and the entries after it are called in a new child.
 #include "EntryCheck.h"
-#include "guard/FloatingPointHosts.h"
+#include "guard/floating/FloatingPointHosts.h"
 #include "reports/Report.h"
 
 #include <windows.h>

@@ -1,6 +1,6 @@
 #include "child/ProcessEnd.h"
 
-#include "guard/ExceptionCodes.h"
+#include "guard/faults/ExceptionCodes.h"
 
 #include <cstdio>
 

@@ -2,7 +2,7 @@
 // What one check found, and its two renderings: text for people, one JSON
 // object for scripts. Portable: the Windows side fills it in.
 #include "EntryCheck.h"
-#include "guard/FloatingPointHosts.h"
+#include "guard/floating/FloatingPointHosts.h"
 #include "reports/LibraryOutput.h"
 
 #include <cstdint>
