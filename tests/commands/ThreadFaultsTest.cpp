@@ -60,6 +60,7 @@ TEST_F(LibraryThreadFaults, AreNamedAndEndOnlyTheirThread) {
     TButton *TForm6::*button;
     std::wstring box; // a pattern
     const wchar_t *result;
+    const wchar_t *azimuth = L"271"; // what the library's getAzimuth answers
   };
   const std::wstring duringAdd = L"A thread started during the call of \"Add\" in rotor\\.dll ";
   const Case cases[] = {
@@ -76,6 +77,9 @@ TEST_F(LibraryThreadFaults, AreNamedAndEndOnlyTheirThread) {
       {L"thread_at_load", &TForm6::btnAddDouble,
        L"A thread started during the start-up of rotor\\.dll faulted: " + readOfZero + threadEnded,
        L"3.75"},
+      // The same built as Microsoft's compiler builds it.
+      {L"msvc_thread_fault_after_return", &TForm6::btnAddDouble,
+       duringAdd + L"faulted: " + readOfZero + threadEnded, L"3.75", L"90"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.fixture)));
@@ -88,7 +92,7 @@ TEST_F(LibraryThreadFaults, AreNamedAndEndOnlyTheirThread) {
     // The window goes on, and so does the library.
     EXPECT_TRUE(IsWindowEnabled(form->Handle()));
     ClickQuietly(form->btnGetAzimuth);
-    EXPECT_EQ(form->lblGetAzimuth->Caption(), L"271");
+    EXPECT_EQ(form->lblGetAzimuth->Caption(), c.azimuth);
     form->lblGetAzimuth->SetCaption(L"lblGetAzimuth");
   }
 }

@@ -136,8 +136,9 @@ TEST(RotorcheckHosts, ADifferenceIsListedSideBySideWithItsFixAndFailsTheRun) {
       << xml;
 }
 
-// The sample library and a library whose own frames handle what they meet
-// answer alike in every host; the sample's clock-driven getAzimuth answers
+// The sample library and the libraries whose own frames handle what they
+// meet (built by GCC and as Microsoft's compiler builds them) answer alike
+// in every host; the sample's clock-driven getAzimuth answers
 // otherwise from one call to the next, which is no difference of hosts.
 // The Pascal library's Multiply answers its handler's -2 only where its
 // division by zero traps: under a host that masks the traps it goes on
@@ -151,6 +152,7 @@ TEST(RotorcheckHosts, LibrariesThatHandleTheirOwnFaultsAnswerAlikeUnderEveryHost
                       "  getAzimuth(): answers otherwise from one call to the next under the same "
                       "host (delphi: "},
       {L"sound_handlers", "0 answer differently, 6 the same under every host\n"},
+      {L"msvc_handlers", "0 answer differently, 6 the same under every host\n"},
       {L"pas_handlers", "1 answer differently, 5 the same under every host\n"
                         "  Multiply(123.456, 456.789): delphi: -2; msvc, mingw: INF\n"},
   };
