@@ -8,6 +8,7 @@
 // lies in, else one whose call went into the system's DLLs.
 #include "guard/faults/RaiserOnStack.h"
 
+#include "guard/faults/ForeignMemory.h"
 #include "guard/faults/GuardFrame.h"
 #include "win32/ThreadBlock.h"
 #if defined(__x86_64__)
@@ -93,28 +94,20 @@ const void *firstOutsideSystem(const EXCEPTION_RECORD &, const CONTEXT &context)
 // displacement.
 constexpr std::uintptr_t LongestCall = 7;
 
-// The library's memory, read through the system: a word on the stack is not
-// a promise that code or an import slot lies where it points.
-bool readForeign(std::uintptr_t address, void *into, std::size_t size) {
-  SIZE_T read = 0;
-  return ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<const void *>(address), into, size,
-                           &read) &&
-         read == size;
-}
-
 // Whether the bytes before address lie in an executable section of module.
 bool afterCodeOf(HMODULE module, std::uintptr_t address) {
   const auto base = reinterpret_cast<std::uintptr_t>(module);
   IMAGE_DOS_HEADER dos;
   IMAGE_NT_HEADERS nt;
-  if (!readForeign(base, &dos, sizeof dos) || !readForeign(base + dos.e_lfanew, &nt, sizeof nt))
+  if (!ReadForeignBytes(base, &dos, sizeof dos) ||
+      !ReadForeignBytes(base + dos.e_lfanew, &nt, sizeof nt))
     return false;
   const std::uintptr_t sections = base + dos.e_lfanew + offsetof(IMAGE_NT_HEADERS, OptionalHeader) +
                                   nt.FileHeader.SizeOfOptionalHeader;
   const std::uintptr_t rva = address - base;
   for (unsigned i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
     IMAGE_SECTION_HEADER section;
-    if (!readForeign(sections + i * sizeof section, &section, sizeof section))
+    if (!ReadForeignBytes(sections + i * sizeof section, &section, sizeof section))
       return false;
     if ((section.Characteristics & IMAGE_SCN_MEM_EXECUTE) != 0 &&
         rva >= section.VirtualAddress + LongestCall &&
@@ -138,8 +131,8 @@ std::uintptr_t throughThunk(std::uintptr_t target) {
   for (int thunks = 0; thunks < MostThunks; ++thunks) {
     unsigned char thunk[6];
     std::uint32_t to = 0;
-    if (!readForeign(target, thunk, sizeof thunk) || thunk[0] != 0xFF || thunk[1] != 0x25 ||
-        !readForeign(word32(thunk + 2), &to, sizeof to))
+    if (!ReadForeignBytes(target, thunk, sizeof thunk) || thunk[0] != 0xFF || thunk[1] != 0x25 ||
+        !ReadForeignBytes(word32(thunk + 2), &to, sizeof to))
       break;
     target = to;
   }
@@ -154,7 +147,7 @@ struct CallBefore {
 
 CallBefore callBefore(std::uintptr_t next) {
   unsigned char code[LongestCall];
-  if (!readForeign(next - LongestCall, code, sizeof code))
+  if (!ReadForeignBytes(next - LongestCall, code, sizeof code))
     return {};
   const unsigned char *end = code + LongestCall;
   // E8 and a 32-bit offset.
@@ -163,7 +156,7 @@ CallBefore callBefore(std::uintptr_t next) {
   // FF 15: through a slot at a 32-bit address, as imports are called.
   std::uint32_t slot = 0;
   if (end[-6] == 0xFF && end[-5] == 0x15)
-    return {true, readForeign(word32(end - 4), &slot, sizeof slot) ? throughThunk(slot) : 0};
+    return {true, ReadForeignBytes(word32(end - 4), &slot, sizeof slot) ? throughThunk(slot) : 0};
   // Any other FF /2, 2 to 7 bytes long: through a register or a computed
   // address.
   for (std::uintptr_t length = 2; length <= LongestCall; ++length)
