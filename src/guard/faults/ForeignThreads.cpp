@@ -171,8 +171,23 @@ const void *threadStartAddress() {
   return start;
 }
 
-// On the new thread, before its start routine.
+// Whether address lies in the program's own image.
+bool inTheProgram(const void *address) {
+  HMODULE module = nullptr;
+  return address != nullptr &&
+         GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            static_cast<LPCWSTR>(address), &module) &&
+         module == GetModuleHandleW(nullptr);
+}
+
+// On the new thread, before its start routine. A thread that starts in the
+// program's own code is the program's (its watches, its notices), never the
+// library's, however late it first runs.
 void noteThread() {
+  const void *start = threadStartAddress();
+  if (inTheProgram(start))
+    return;
   WatchState &state = watchState();
   NotedThread noted;
   noted.id = GetCurrentThreadId();
@@ -180,8 +195,8 @@ void noteThread() {
                   SYNCHRONIZE | THREAD_QUERY_LIMITED_INFORMATION, FALSE, 0);
   FILETIME created{}, exited, kernel, user;
   GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
-  noted.origin.startAddress = threadStartAddress();
-  noted.origin.startModule = ModuleFileNameAt(noted.origin.startAddress);
+  noted.origin.startAddress = start;
+  noted.origin.startModule = ModuleFileNameAt(start);
   const Exclusive hold(state.lock);
   if (!state.on)
     return;
